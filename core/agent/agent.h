@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "core/log/activity_log.h"
+#include "core/settings/settings.h"
+
+namespace tw {
+
+class System;
+
+// Everything the agent's handlers share: the platform, the settings with their lock, the
+// activity log and the host mode. One per process; tests make their own with fakes.
+struct Agent {
+  explicit Agent(System& system);
+
+  System& system;
+  Settings settings;
+  ActivityLog log;
+  // "agent" until started from the desktop program, then "desktop"; written before the
+  // server starts and only read afterwards.
+  std::string hostMode = "agent";
+};
+
+}  // namespace tw

@@ -1,0 +1,22 @@
+#include "core/agent/routes.h"
+
+#include "core/agent/guard.h"
+#include "core/agent/housekeeping.h"
+#include "core/agent/router.h"
+
+namespace tw {
+
+Handler routes(Agent& agent) {
+  auto bind = [&agent](void (*handler)(Agent&, const Request&, Response&)) -> Handler {
+    return [&agent, handler](const Request& req, Response& res) { handler(agent, req, res); };
+  };
+  Router router;
+  router.add("GET", "/v1/info", bind(handleInfo))
+      .add("GET", "/v1/log", bind(handleLog))
+      .add("POST", "/v1/open", bind(handleOpen))
+      .add("POST", "/v1/autostart", bind(handleAutoStart))
+      .add("POST", "/v1/reset", bind(handleReset));
+  return guard(router);
+}
+
+}  // namespace tw

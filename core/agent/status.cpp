@@ -1,0 +1,51 @@
+#include "core/agent/status.h"
+
+#include "core/agent/agent.h"
+#include "core/agent/constants.h"
+#include "core/json/writer.h"
+#include "platform/sha256.h"
+#include "platform/system.h"
+
+namespace tw {
+
+std::string stationID(std::string_view pairingCode) {
+  if (pairingCode.empty()) return "";
+  static const char kHex[] = "0123456789abcdef";
+  Sha256Digest digest = sha256("tw-agent:" + std::string(pairingCode));
+  std::string id;
+  for (int i = 0; i < 6; ++i) {
+    id += kHex[digest[i] >> 4];
+    id += kHex[digest[i] & 0xF];
+  }
+  return id;
+}
+
+std::string info(Agent& agent) {
+  CfgLock held = agent.settings.lock();
+  const Config& cfg = agent.settings.config(held);
+  const StationStatus& status = agent.settings.status(held);
+  std::string lastSeen =
+      status.lastSeen ? rfc3339(toLocal(*status.lastSeen)) : "0001-01-01T00:00:00Z";
+  json::Writer w;
+  w.beginObject()
+      .member("autoStart", agent.system.autoStartOn())
+      .member("autoStartSupported", true)
+      .member("host", agent.hostMode)
+      .member("name", AgentName)
+      .member("os", agent.system.osName())
+      .member("port", AgentPort)
+      .key("station")
+      .beginObject()
+      .member("error", status.lastErr)
+      .member("id", stationID(cfg.StationToken))
+      .member("lastSeen", lastSeen)
+      .member("on", cfg.StationOn)
+      .member("paired", !cfg.StationToken.empty())
+      .member("printer", cfg.StationPrinter)
+      .endObject()
+      .member("version", AgentVersion)
+      .endObject();
+  return w.take();
+}
+
+}  // namespace tw

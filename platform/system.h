@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/base/error.h"
+
+namespace tw {
+
+// Every operating-system call the agent's portable code needs, behind one interface:
+// one implementation per system (system_linux.cpp, system_windows.cpp) and a recording
+// fake for tests. Failures carry the system's own message text.
+class System {
+ public:
+  virtual ~System() = default;
+
+  // "linux" or "windows", as the status record reports it.
+  virtual std::string osName() = 0;
+
+  // The per-user roaming configuration folder (%AppData%, $XDG_CONFIG_HOME); empty when
+  // the system cannot name it.
+  virtual std::filesystem::path configDir() = 0;
+  // The per-user local data folder (%LOCALAPPDATA%, $XDG_DATA_HOME).
+  virtual std::filesystem::path dataDir() = 0;
+  // The running program's own file.
+  virtual Result<std::filesystem::path> programPath() = 0;
+
+  virtual Result<std::string> readFile(const std::filesystem::path& path) = 0;
+  // Creates the folder and its parents, readable by the owner only.
+  virtual Error makeDirsOwnerOnly(const std::filesystem::path& dir) = 0;
+  // Creates or empties the file, owner-only, and writes `data` to it.
+  virtual Error writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) = 0;
+  // Renames `from` over `to`, replacing it.
+  virtual Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+
+  // The sign-in start entry "Tagwright Print Agent", which starts the program with
+  // -background when the user signs in.
+  virtual bool autoStartOn() = 0;
+  virtual Error setAutoStart(bool on) = 0;
+
+  // Hands a link to the system's handler without waiting; failures are ignored.
+  virtual void openURL(const std::string& link) = 0;
+
+  // Blocks until the process is asked to stop (SIGINT/SIGTERM, console close).
+  virtual void waitForStopRequest() = 0;
+};
+
+// The implementation for the system the program was built for.
+System& realSystem();
+
+}  // namespace tw

@@ -1,0 +1,188 @@
+// The Linux face of the platform layer: XDG folders, an XDG autostart entry for the
+// sign-in start, xdg-open for links.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/desktop_entry.h"
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace tw {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Error systemError(int err) { return Error(std::strerror(err)); }
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// $VAR when it names an absolute folder, else $HOME/fallback; empty when neither is known.
+fs::path xdgDir(const char* var, const char* fallback) {
+  std::string dir = env(var);
+  if (!dir.empty() && dir.front() == '/') return dir;
+  std::string home = env("HOME");
+  if (home.empty()) return {};
+  return fs::path(home) / fallback;
+}
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+  char c = 1;
+  ssize_t n = write(stopPipe[1], &c, 1);
+  (void)n;
+}
+
+class LinuxSystem final : public System {
+ public:
+  LinuxSystem() {
+    // A peer that closes its end must give a write error, not end the process.
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  std::string osName() override { return "linux"; }
+  fs::path configDir() override { return xdgDir("XDG_CONFIG_HOME", ".config"); }
+  fs::path dataDir() override { return xdgDir("XDG_DATA_HOME", ".local/share"); }
+
+  Result<fs::path> programPath() override {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Error(ec.message());
+    return p;
+  }
+
+  Result<std::string> readFile(const fs::path& path) override {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return systemError(errno);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        close(fd);
+        return systemError(err);
+      }
+      if (n == 0) break;
+      data.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return data;
+  }
+
+  Error makeDirsOwnerOnly(const fs::path& dir) override {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return ok();
+    if (dir.has_parent_path() && dir.parent_path() != dir) {
+      if (Error e = makeDirsOwnerOnly(dir.parent_path())) return e;
+    }
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return systemError(errno);
+    return ok();
+  }
+
+  Error writeFileOwnerOnly(const fs::path& path, std::string_view data) override {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return systemError(errno);
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = write(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        close(fd);
+        return systemError(err);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) return systemError(errno);
+    return ok();
+  }
+
+  Error replaceFile(const fs::path& from, const fs::path& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) return systemError(errno);
+    return ok();
+  }
+
+  bool autoStartOn() override {
+    Result<std::string> text = readFile(autoStartPath());
+    return !text.failed() && desktopEntryActive(text.value());
+  }
+
+  Error setAutoStart(bool on) override {
+    fs::path path = autoStartPath();
+    if (path.empty()) return Error("the configuration folder is not known");
+    if (!on) {
+      if (unlink(path.c_str()) != 0 && errno != ENOENT) return systemError(errno);
+      return ok();
+    }
+    Result<fs::path> self = programPath();
+    if (self.failed()) return self.error();
+    std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Tagwright Print Agent\n"
+        "Comment=Prints labels from the Tagwright label designer\n"
+        "Exec=" +
+        desktopExecQuote(self.value().string()) +
+        " -background\n"
+        "Icon=tagwright\n"
+        "Terminal=false\n"
+        "X-GNOME-Autostart-enabled=true\n";
+    if (Error e = makeDirsOwnerOnly(path.parent_path())) return e;
+    fs::path tmp = path;
+    tmp += ".tmp";
+    if (Error e = writeFileOwnerOnly(tmp, entry)) return e;
+    return replaceFile(tmp, path);
+  }
+
+  void openURL(const std::string& link) override {
+    // An argument vector, never a shell: the link cannot become a command.
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(link.c_str()), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it; never wait for it
+  }
+
+  void waitForStopRequest() override {
+    if (pipe2(stopPipe, O_CLOEXEC) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    char c;
+    while (read(stopPipe[0], &c, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  fs::path autoStartPath() {
+    fs::path dir = configDir();
+    if (dir.empty()) return {};
+    return dir / "autostart" / "tagwright-print-agent.desktop";
+  }
+};
+
+}  // namespace
+
+System& realSystem() {
+  static LinuxSystem system;
+  return system;
+}
+
+}  // namespace tw

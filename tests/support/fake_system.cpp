@@ -1,0 +1,56 @@
+#include "tests/support/fake_system.h"
+
+namespace tw::test {
+
+Result<std::filesystem::path> FakeSystem::programPath() {
+  return std::filesystem::path("/opt/Tagwright/tagwright");
+}
+
+Result<std::string> FakeSystem::readFile(const std::filesystem::path& path) {
+  std::lock_guard lock(mutex);
+  auto it = files.find(path.string());
+  if (it == files.end()) return Error("No such file or directory");
+  return it->second;
+}
+
+Error FakeSystem::makeDirsOwnerOnly(const std::filesystem::path& dir) {
+  std::lock_guard lock(mutex);
+  dirsMade.push_back(dir.string());
+  return failMkdir ? Error("Permission denied") : ok();
+}
+
+Error FakeSystem::writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) {
+  std::lock_guard lock(mutex);
+  if (failWrites) return Error("Permission denied");
+  files[path.string()] = std::string(data);
+  return ok();
+}
+
+Error FakeSystem::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::lock_guard lock(mutex);
+  if (failRenames) return Error("Permission denied");
+  auto it = files.find(from.string());
+  if (it == files.end()) return Error("No such file or directory");
+  files[to.string()] = it->second;
+  files.erase(it);
+  return ok();
+}
+
+bool FakeSystem::autoStartOn() {
+  std::lock_guard lock(mutex);
+  return autoStart;
+}
+
+Error FakeSystem::setAutoStart(bool on) {
+  std::lock_guard lock(mutex);
+  if (!autoStartError.empty()) return Error(autoStartError);
+  autoStart = on;
+  return ok();
+}
+
+void FakeSystem::openURL(const std::string& link) {
+  std::lock_guard lock(mutex);
+  openedLinks.push_back(link);
+}
+
+}  // namespace tw::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace tw::test {
+
+// An in-memory System that records what it is asked to do and fails on request.
+class FakeSystem : public System {
+ public:
+  std::string osName() override { return "testos"; }
+  std::filesystem::path configDir() override { return configDirPath; }
+  std::filesystem::path dataDir() override { return "/data"; }
+  Result<std::filesystem::path> programPath() override;
+  Result<std::string> readFile(const std::filesystem::path& path) override;
+  Error makeDirsOwnerOnly(const std::filesystem::path& dir) override;
+  Error writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) override;
+  Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  bool autoStartOn() override;
+  Error setAutoStart(bool on) override;
+  void openURL(const std::string& link) override;
+  void waitForStopRequest() override {}
+
+  // Test controls; guarded by `mutex` where handlers may touch them concurrently.
+  std::mutex mutex;
+  std::filesystem::path configDirPath = "/config";
+  std::map<std::string, std::string> files;
+  std::vector<std::string> dirsMade;
+  std::vector<std::string> openedLinks;
+  bool autoStart = false;
+  bool failWrites = false;
+  bool failRenames = false;
+  bool failMkdir = false;
+  std::string autoStartError;  // non-empty: setAutoStart fails with it
+};
+
+}  // namespace tw::test
