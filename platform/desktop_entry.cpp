@@ -6,12 +6,23 @@ std::string desktopExecQuote(std::string_view path) {
   std::string out = "\"";
   for (char c : path) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '`': out += "\\`"; break;
-      case '$': out += "\\$"; break;
-      case '\\': out += "\\\\\\\\"; break;  // quoted-argument escape, then string-value escape
-      case '%': out += "%%"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '`':
+        out += "\\`";
+        break;
+      case '$':
+        out += "\\$";
+        break;
+      case '\\':
+        out += "\\\\\\\\";
+        break;  // quoted-argument escape, then string-value escape
+      case '%':
+        out += "%%";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";

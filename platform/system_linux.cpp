@@ -1,6 +1,7 @@
 // The Linux face of the platform layer: XDG folders, an XDG autostart entry for the
 // sign-in start, xdg-open for links.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Error systemError(int err) { return Error(std::strerror(err)); }
+Error systemError(int err) {
+  return Error(std::strerror(err));
+}
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -52,6 +55,9 @@ class LinuxSystem final : public System {
   LinuxSystem() {
     // A peer that closes its end must give a write error, not end the process.
     signal(SIGPIPE, SIG_IGN);
+    // Each connection has a thread; glibc would give each thread its own heap arena and
+    // keep their memory. Two arenas are plenty for a per-user agent.
+    mallopt(M_ARENA_MAX, 2);
   }
 
   std::string osName() override { return "linux"; }

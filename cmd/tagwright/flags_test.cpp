@@ -30,10 +30,10 @@ TEST(Flags, AcceptedForms) {
       {{"-uninstall=false"}, false, false, false},
       {{"-uninstall=1", "-portable=T"}, true, true, false},
       {{"-background"}, false, false, true},
-      {{"-portable", "false"}, true, false, false},     // a separate value is not the flag's
-      {{"extra", "-uninstall"}, false, false, false},   // the first non-flag stops parsing
-      {{"--", "-uninstall"}, false, false, false},      // so does a lone --
-      {{"-", "-uninstall"}, false, false, false},       // "-" alone is not a flag
+      {{"-portable", "false"}, true, false, false},    // a separate value is not the flag's
+      {{"extra", "-uninstall"}, false, false, false},  // the first non-flag stops parsing
+      {{"--", "-uninstall"}, false, false, false},     // so does a lone --
+      {{"-", "-uninstall"}, false, false, false},      // "-" alone is not a flag
       {{"-portable", "--", "-nonsense"}, true, false, false},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,8 @@ bool SelfInstall(System&, const std::string&, const std::string&) {
   return false;
 }
 
-void Uninstall(System& system, const std::string&) { (void)system.setAutoStart(false); }
+void Uninstall(System& system, const std::string&) {
+  (void)system.setAutoStart(false);
+}
 
 }  // namespace tw

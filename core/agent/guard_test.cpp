@@ -17,10 +17,9 @@ TEST(Guard, HostMustNameTheLoopbackHost) {
 }
 
 TEST(Guard, OriginMustBeNoneTheWebServiceOrALoopbackPage) {
-  for (const char* origin :
-       {"", "https://tagwright.example", "https://www.tagwright.example",
-        "https://app.tagwright.example", "http://localhost:3000", "http://127.0.0.1",
-        "http://127.0.0.1:41951", "http://localhost"}) {
+  for (const char* origin : {"", "https://tagwright.example", "https://www.tagwright.example",
+                             "https://app.tagwright.example", "http://localhost:3000",
+                             "http://127.0.0.1", "http://127.0.0.1:41951", "http://localhost"}) {
     EXPECT_TRUE(originOK(origin)) << origin;
   }
   for (const char* origin :
@@ -55,8 +54,8 @@ Request request(std::string method, std::vector<std::pair<std::string, std::stri
 
 TEST(Guard, RefusalComesBeforeEverythingAndCarriesNoCorsHeaders) {
   Seen seen;
-  Response res = run(request("OPTIONS", {{"Host", "evil:41951"}, {"Origin", "http://localhost"}}),
-                     seen);
+  Response res =
+      run(request("OPTIONS", {{"Host", "evil:41951"}, {"Origin", "http://localhost"}}), seen);
   EXPECT_EQ(res.status, 403);
   EXPECT_EQ(res.body, "Not allowed\n");
   EXPECT_EQ(res.header("Content-Type"), "text/plain; charset=utf-8");
@@ -96,9 +95,9 @@ TEST(Guard, EveryMethodButGetNeedsTheCustomHeader) {
     const char* value;  // null: header absent
     bool passes;
   } cases[] = {
-      {"GET", nullptr, true},    {"POST", nullptr, false}, {"POST", "1", true},
-      {"POST", "true", false},   {"POST", "01", false},    {"HEAD", nullptr, false},
-      {"HEAD", "1", true},       {"DELETE", "1", true},    {"get", nullptr, false},
+      {"GET", nullptr, true},  {"POST", nullptr, false}, {"POST", "1", true},
+      {"POST", "true", false}, {"POST", "01", false},    {"HEAD", nullptr, false},
+      {"HEAD", "1", true},     {"DELETE", "1", true},    {"get", nullptr, false},
       {"PUT", " 1", false},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@ namespace {
 TEST(OpenLink, OnlyWebMailAndPhoneLinksUpTo4000Bytes) {
   std::string longest = "https://" + std::string(3992, 'a');
   ASSERT_EQ(longest.size(), 4000u);
-  for (const std::string& link : {longest, std::string("http://"), std::string("tel:"),
-                                  std::string("mailto:a@b.example"),
-                                  std::string("https://x.example/?q=<>")}) {
+  for (const std::string& link :
+       {longest, std::string("http://"), std::string("tel:"), std::string("mailto:a@b.example"),
+        std::string("https://x.example/?q=<>")}) {
     EXPECT_TRUE(openableLink(link)) << link;
   }
   for (const std::string& link :

@@ -18,9 +18,13 @@ void fail(Response& res, int status, std::string_view text) {
   writeJSON(res, status, w.take());
 }
 
-void fail(Response& res, int status, const Error& error) { fail(res, status, error.text()); }
+void fail(Response& res, int status, const Error& error) {
+  fail(res, status, error.text());
+}
 
-void writeOK(Response& res) { writeJSON(res, 200, "{\"ok\":true}"); }
+void writeOK(Response& res) {
+  writeJSON(res, 200, "{\"ok\":true}");
+}
 
 void writeText(Response& res, int status, std::string_view message) {
   res.setHeader("Content-Type", "text/plain; charset=utf-8");

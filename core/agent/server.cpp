@@ -43,8 +43,7 @@ class Connection {
       parser.body_limit(boost::none);  // the handler's own limit applies when it reads
       beast::error_code ec;
       stream.expires_after(shared_->headerTimeout);
-      http::async_read_header(stream, buffer, parser,
-                              [&](beast::error_code e, size_t) { ec = e; });
+      http::async_read_header(stream, buffer, parser, [&](beast::error_code e, size_t) { ec = e; });
       ioc_.run();
       ioc_.restart();
       stream.expires_never();
@@ -183,7 +182,9 @@ class BeastServer final : public HttpServer {
     }
   }
 
-  uint16_t port() const override { return acceptor_.local_endpoint().port(); }
+  uint16_t port() const override {
+    return acceptor_.local_endpoint().port();
+  }
 
   void serve(Handler handler, std::function<void(const std::string&)> onStop) override {
     shared_ = std::make_shared<Shared>();

@@ -66,8 +66,9 @@ TEST(HttpServer, ServesKeepAliveRequestsAndReadsBodies) {
   server->serve(echoBody, nullptr);
   RawConnection conn(server->port());
   conn.send("POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
-  conn.send("POST /b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-            "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+  conn.send(
+      "POST /b HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
   conn.send("GET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   std::string all = conn.readAll();
   EXPECT_NE(all.find("5:hello"), std::string::npos) << all;
@@ -91,9 +92,9 @@ TEST(HttpServer, CutsTheBodyAtTheLimitAndClosesAfterwards) {
   auto server = HttpServer::bind("127.0.0.1", 0);
   server->serve(echoBody, nullptr);
   std::string body(kMaxBodyBytes + 10, 'b');
-  test::HttpReply reply = sendRaw(server->port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                                                      std::to_string(body.size()) + "\r\n\r\n" +
-                                                      body);
+  test::HttpReply reply =
+      sendRaw(server->port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body);
   EXPECT_EQ(reply.body, std::to_string(kMaxBodyBytes) + ":bbbbbbbb");
   EXPECT_TRUE(reply.closed);
 }
@@ -129,9 +130,8 @@ TEST(HttpServer, ASlowHandlerDoesNotHoldUpOtherConnections) {
         res.body = std::string(req.target);
       },
       nullptr);
-  auto slow = std::async(std::launch::async, [&] {
-    return sendRaw(server->port(), makeRequest("GET", "/slow"));
-  });
+  auto slow = std::async(std::launch::async,
+                         [&] { return sendRaw(server->port(), makeRequest("GET", "/slow")); });
   EXPECT_EQ(sendRaw(server->port(), makeRequest("GET", "/fast")).body, "/fast");
   release.set_value();
   EXPECT_EQ(slow.get().body, "/slow");

@@ -12,7 +12,9 @@ namespace tw {
 AgentService::AgentService(std::unique_ptr<HttpServer> server) : server_(std::move(server)) {}
 AgentService::~AgentService() = default;
 
-uint16_t AgentService::port() const { return server_->port(); }
+uint16_t AgentService::port() const {
+  return server_->port();
+}
 
 std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::string& ip,
                                                   uint16_t port, bool desktop) {

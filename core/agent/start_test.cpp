@@ -119,8 +119,8 @@ TEST_F(AgentServiceTest, ResetFromTheWebApplicationIsRefusedEvenThoughTheGuardAd
                           {{"X-Tagwright", "1"}, {"Origin", "https://tagwright.example"}}, "{}");
   EXPECT_EQ(r.status, 403);
   EXPECT_EQ(r.body, "{\"error\":\"reset the agent from its own page\"}\n");
-  test::HttpReply own = raw("POST", "/v1/reset",
-                            {{"X-Tagwright", "1"}, {"Origin", "http://127.0.0.1:41951"}}, "{}");
+  test::HttpReply own =
+      raw("POST", "/v1/reset", {{"X-Tagwright", "1"}, {"Origin", "http://127.0.0.1:41951"}}, "{}");
   EXPECT_EQ(own.status, 200);
   EXPECT_NE(own.body.find("\"printer\":\"\""), std::string::npos);
   EXPECT_EQ(agent.log.lines().size(), 2u);

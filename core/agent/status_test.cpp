@@ -40,13 +40,13 @@ TEST(Status, RecordListsMembersInKeyOrderAndNeverTheCode) {
     agent.settings.status(held).lastSeen = std::chrono::system_clock::from_time_t(0);
   }
   std::string record = info(agent);
-  EXPECT_EQ(record,
-            R"({"autoStart":true,"autoStartSupported":true,"host":"desktop",)"
-            R"("name":"Tagwright Print Agent","os":"testos","port":41951,)"
-            R"js("station":{"error":"can't reach Tagwright (check the internet)",)js"
-            R"("id":")" + stationID("secret-pairing-code") +
-                R"(","lastSeen":"1970-01-01T05:30:00+05:30","on":true,)"
-                R"("paired":true,"printer":"Zebra \u003c1\u003e"},"version":"1.2.0"})");
+  EXPECT_EQ(record, R"({"autoStart":true,"autoStartSupported":true,"host":"desktop",)"
+                    R"("name":"Tagwright Print Agent","os":"testos","port":41951,)"
+                    R"js("station":{"error":"can't reach Tagwright (check the internet)",)js"
+                    R"("id":")" +
+                        stationID("secret-pairing-code") +
+                        R"(","lastSeen":"1970-01-01T05:30:00+05:30","on":true,)"
+                        R"("paired":true,"printer":"Zebra \u003c1\u003e"},"version":"1.2.0"})");
   EXPECT_EQ(record.find("secret-pairing-code"), std::string::npos);
   unsetenv("TZ");
   tzset();

@@ -24,13 +24,15 @@ class [[nodiscard]] Error {
   std::optional<std::string> text_;
 };
 
-inline Error ok() { return Error(); }
+inline Error ok() {
+  return Error();
+}
 
 // A value or the error that kept it from being made.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit on purpose
   Result(Error error) : error_(std::move(error)) {}  // NOLINT
 
   bool failed() const { return error_.failed(); }

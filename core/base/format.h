@@ -11,14 +11,23 @@ namespace tw {
 
 namespace format_detail {
 
-inline std::string text(std::string_view s) { return std::string(s); }
-inline std::string text(const char* s) { return s; }
-inline std::string text(const std::string& s) { return s; }
-inline std::string text(const Error& e) { return e.text(); }
-inline std::string text(bool b) { return b ? "true" : "false"; }
+inline std::string text(std::string_view s) {
+  return std::string(s);
+}
+inline std::string text(const char* s) {
+  return s;
+}
+inline std::string text(const std::string& s) {
+  return s;
+}
+inline std::string text(const Error& e) {
+  return e.text();
+}
+inline std::string text(bool b) {
+  return b ? "true" : "false";
+}
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string text(T n) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string text(T n) {
   return std::to_string(n);
 }
 

@@ -14,12 +14,18 @@ using boost::json::string_view;
 
 const char* kindName(Kind kind) {
   switch (kind) {
-    case Kind::String: return "text";
-    case Kind::Integer: return "a whole number";
-    case Kind::Number: return "a number";
-    case Kind::Boolean: return "true or false";
-    case Kind::Object: return "an object";
-    case Kind::Array: return "a list";
+    case Kind::String:
+      return "text";
+    case Kind::Integer:
+      return "a whole number";
+    case Kind::Number:
+      return "a number";
+    case Kind::Boolean:
+      return "true or false";
+    case Kind::Object:
+      return "an object";
+    case Kind::Array:
+      return "a list";
   }
   return "?";
 }
@@ -193,11 +199,13 @@ class Handler {
 
   void noteMismatch(const Slot& slot, const char* got) {
     if (!mismatch_.empty()) return;
+    // Built with append: GCC 12 at -O3 misreads chains of operator+ (-Wrestrict).
+    std::string& m = mismatch_;
     if (slot.name.empty()) {
-      mismatch_ = std::string("expected ") + kindName(slot.type->kind) + ", got " + got;
+      m.append("expected ").append(kindName(slot.type->kind)).append(", got ").append(got);
     } else {
-      mismatch_ = "\"" + std::string(slot.name) + "\" must be " + kindName(slot.type->kind) +
-                  ", not " + got;
+      m.append("\"").append(slot.name).append("\" must be ").append(kindName(slot.type->kind));
+      m.append(", not ").append(got);
     }
     // A list element that had the wrong type still takes its place in the list.
     if (slot.element) slot.resolve();

@@ -46,13 +46,27 @@ void appendQuoted(std::string& out, std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
         default:
           if (c < 0x20 || c == '<' || c == '>' || c == '&') {
             out += "\\u00";
@@ -111,10 +125,18 @@ void Writer::close(char bracket) {
   out_ += bracket;
 }
 
-Writer& Writer::beginObject() { return open('{'), *this; }
-Writer& Writer::endObject() { return close('}'), *this; }
-Writer& Writer::beginArray() { return open('['), *this; }
-Writer& Writer::endArray() { return close(']'), *this; }
+Writer& Writer::beginObject() {
+  return open('{'), *this;
+}
+Writer& Writer::endObject() {
+  return close('}'), *this;
+}
+Writer& Writer::beginArray() {
+  return open('['), *this;
+}
+Writer& Writer::endArray() {
+  return close(']'), *this;
+}
 
 Writer& Writer::key(std::string_view name) {
   beforeValue();

@@ -21,12 +21,15 @@ TEST(JsonWriter, EscapesStringsTheWayPagesExpect) {
       {"line\nfeed\r\ttab", R"("line\nfeed\r\ttab")"},
       {std::string("nul\0x", 5), R"("nul\u0000x")"},
       {"\x1f", R"("\u001f")"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
       // Bytes that are not UTF-8 become U+FFFD, one per bad byte.
-      {"a\xff" "b", R"("a\ufffdb")"},
-      {"\xc3", R"("\ufffd")"},                  // cut sequence
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},        // overlong
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},
+      {"\xc3", R"("\ufffd")"},                      // cut sequence
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(escaped(c.in), c.out) << c.in;

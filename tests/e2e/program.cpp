@@ -66,7 +66,9 @@ std::optional<int> Program::waitExit(std::chrono::milliseconds limit) {
   return status_;
 }
 
-void Program::signal(int sig) { kill(pid_, sig); }
+void Program::signal(int sig) {
+  kill(pid_, sig);
+}
 
 std::string Program::stderrText() const {
   std::ifstream in(stderrPath_);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and runs every test: unit and integration tests,
+# end-to-end tests of the built program, then the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+
+echo "== unit and integration tests"
+ctest --test-dir build -L unit -j2 --output-on-failure --timeout 300
+echo "== end-to-end tests"
+ctest --test-dir build -L e2e --output-on-failure --timeout 300
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh --sanitize
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L unit -j2 --output-on-failure --timeout 600

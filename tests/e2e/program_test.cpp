@@ -1,0 +1,95 @@
+// The built program, run as a user would run it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <fstream>
+#include <regex>
+
+#include "tests/e2e/program.h"
+#include "tests/support/http_client.h"
+#include "tests/support/temp_dir.h"
+
+namespace tw::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint16_t kPort = 41951;
+
+const std::regex kDiagLine(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d [^\n]*\n)");
+
+TEST(Program, FlagErrorsAndHelp) {
+  TempDir home;
+  {
+    Program p(home.path(), {"-nonsense", "-uninstall"});
+    EXPECT_EQ(p.waitExit(), 2);
+    std::string err = p.stderrText();
+    EXPECT_TRUE(err.starts_with("flag provided but not defined: -nonsense\nUsage of ")) << err;
+    EXPECT_NE(err.find("  -portable\n    \trun from where it is, without installing\n"),
+              std::string::npos);
+  }
+  Program help(home.path(), {"--help"});
+  EXPECT_EQ(help.waitExit(), 0);
+  EXPECT_TRUE(help.stderrText().starts_with("Usage of " TAGWRIGHT_BINARY ":\n"));
+}
+
+TEST(Program, UninstallRemovesTheSignInEntryAndEndsWithoutAnAgent) {
+  TempDir home;
+  fs::path entry = home.path() / "config/autostart/tagwright-print-agent.desktop";
+  fs::create_directories(entry.parent_path());
+  std::ofstream(entry) << "[Desktop Entry]\nExec=x\n";
+  Program p(home.path(), {"-uninstall", "-portable"});
+  EXPECT_EQ(p.waitExit(), 0);
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(p.stderrText(), "");
+}
+
+TEST(Program, BackgroundServesTheAgentUntilAskedToStop) {
+  TempDir home;
+  Program p(home.path(), {"-background"});
+  ASSERT_TRUE(waitForPort(kPort));
+  HttpReply info = sendRaw(kPort, makeRequest("GET", "/v1/info"));
+  EXPECT_EQ(info.status, 200);
+  EXPECT_NE(info.body.find("\"os\":\"linux\""), std::string::npos);
+  EXPECT_NE(info.body.find("\"host\":\"desktop\""), std::string::npos);
+  ASSERT_TRUE(p.waitForStderr("started on"));
+  std::string err = p.stderrText();
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d \d\d:\d\d:\d\d \xc2\xb7 )"
+                      R"(Tagwright Print Agent 1\.2\.0 started on http://127\.0\.0\.1:41951/ )"
+                      R"(\(desktop\)\n)")))
+      << err;
+
+  // A change is saved where the settings belong, owner-only.
+  EXPECT_EQ(call(kPort, "POST", "/v1/autostart", R"({"on":true})").status, 200);
+  EXPECT_TRUE(fs::exists(home.path() / "config/autostart/tagwright-print-agent.desktop"));
+
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.waitExit(), 0);
+}
+
+TEST(Program, ATakenPortMeansAnotherAgentServes) {
+  TempDir home;
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::acceptor holder(ioc, {boost::asio::ip::make_address("127.0.0.1"), kPort});
+  for (auto args : {std::vector<std::string>{"-background"}, std::vector<std::string>{}}) {
+    Program p(home.path(), args);
+    EXPECT_EQ(p.waitExit(), 0);
+    std::string err = p.stderrText();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err, m, kDiagLine)) << err;
+    EXPECT_TRUE(err.ends_with(" Print Agent already running; using it\n")) << err;
+  }
+  EXPECT_FALSE(fs::exists(home.path() / "config/Tagwright Agent"));
+}
+
+TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
+  TempDir home;
+  Program p(home.path(), {"extra", "-uninstall"});
+  ASSERT_TRUE(waitForPort(kPort));
+  p.signal(SIGINT);
+  EXPECT_EQ(p.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace tw::test
