@@ -6,7 +6,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
   # libraries
-  libboost1.81-dev libboost-json1.81-dev libssl-dev
+  libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev
   # tests and benchmarks
   libgtest-dev curl wrk
 )

@@ -4,6 +4,7 @@
 
 namespace tw {
 
-Agent::Agent(System& system) : system(system), settings(system, defaultServer) {}
+Agent::Agent(System& system, Spooler& spooler)
+    : system(system), spooler(spooler), settings(system, defaultServer) {}
 
 }  // namespace tw

@@ -7,14 +7,16 @@
 
 namespace tw {
 
+class Spooler;
 class System;
 
-// Everything the agent's handlers share: the platform, the settings with their lock, the
+// Everything the agent's handlers share: the platform and its spooler, the settings with their lock, the
 // activity log and the host mode. One per process; tests make their own with fakes.
 struct Agent {
-  explicit Agent(System& system);
+  Agent(System& system, Spooler& spooler);
 
   System& system;
+  Spooler& spooler;
   Settings settings;
   ActivityLog log;
   // "agent" until started from the desktop program, then "desktop"; written before the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/agent.h"
+#include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 
 namespace tw {
@@ -38,7 +39,8 @@ Request post(std::string body, std::string origin = "") {
 
 TEST(Housekeeping, OpenHandsAcceptedLinksToTheSystem) {
   test::FakeSystem system;
-  Agent agent(system);
+  test::FakeSpooler spooler;
+  Agent agent(system, spooler);
   Response res;
   handleOpen(agent, post(R"({"URL":"tel:+44123"})"), res);
   EXPECT_EQ(res.status, 200);
@@ -54,7 +56,8 @@ TEST(Housekeeping, OpenHandsAcceptedLinksToTheSystem) {
 
 TEST(Housekeeping, AutoStartSwitchesTheEntryAndReportsFailures) {
   test::FakeSystem system;
-  Agent agent(system);
+  test::FakeSpooler spooler;
+  Agent agent(system, spooler);
   Response on;
   handleAutoStart(agent, post(R"({"on":true})"), on);
   EXPECT_EQ(on.status, 200);
@@ -88,7 +91,8 @@ TEST(Housekeeping, ResetOnlyFromTheAgentsOwnPageOrALocalProgram) {
   };
   for (const Case& c : cases) {
     test::FakeSystem system;
-    Agent agent(system);
+    test::FakeSpooler spooler;
+  Agent agent(system, spooler);
     agent.settings.loadConfig();
     {
       CfgLock held = agent.settings.lock();

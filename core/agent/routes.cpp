@@ -3,6 +3,9 @@
 #include "core/agent/guard.h"
 #include "core/agent/housekeeping.h"
 #include "core/agent/router.h"
+#include "core/printing/network_printers.h"
+#include "core/printing/print_job.h"
+#include "core/printing/printer_list.h"
 
 namespace tw {
 
@@ -15,7 +18,11 @@ Handler routes(Agent& agent) {
       .add("GET", "/v1/log", bind(handleLog))
       .add("POST", "/v1/open", bind(handleOpen))
       .add("POST", "/v1/autostart", bind(handleAutoStart))
-      .add("POST", "/v1/reset", bind(handleReset));
+      .add("POST", "/v1/reset", bind(handleReset))
+      .add("GET", "/v1/printers", bind(handlePrinters))
+      .add("POST", "/v1/print", bind(handlePrint))
+      .add("POST", "/v1/network", bind(handleAddNetwork))
+      .add("DELETE", "/v1/network", bind(handleDeleteNetwork));
   return guard(router);
 }
 

@@ -5,6 +5,7 @@
 #include "core/agent/routes.h"
 #include "core/agent/server.h"
 #include "core/log/diag.h"
+#include "platform/spooler.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -30,7 +31,7 @@ std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::strin
 bool Start(bool desktop) {
   // The agent lives as long as the process and has no orderly shutdown: neither it nor its
   // service is ever destroyed, so no exit-time destructor runs under a live connection.
-  static Agent* agent = new Agent(realSystem());
+  static Agent* agent = new Agent(realSystem(), realSpooler());
   AgentService* service = AgentService::start(*agent, AgentAddress, AgentPort, desktop).release();
   return service != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "core/agent/agent.h"
+#include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,7 +20,8 @@ TEST(Status, StationIdIsTwelveHexDigitsOfTheDigest) {
 
 TEST(Status, RecordListsMembersInKeyOrderAndNeverTheCode) {
   test::FakeSystem system;
-  Agent agent(system);
+  test::FakeSpooler spooler;
+  Agent agent(system, spooler);
   agent.settings.loadConfig();
   EXPECT_EQ(info(agent),
             R"({"autoStart":false,"autoStartSupported":true,"host":"agent",)"

@@ -17,3 +17,15 @@ inline bool equalFoldAscii(std::string_view a, std::string_view b) {
 }
 
 }  // namespace tw
+
+namespace tw {
+
+// Removes leading and trailing Unicode white space (the ASCII blanks, U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000).
+std::string_view trimSpace(std::string_view s);
+
+// The longest prefix of `s` of at most `maxBytes` bytes that does not end inside a UTF-8
+// character.
+std::string_view cutUtf8(std::string_view s, size_t maxBytes);
+
+}  // namespace tw

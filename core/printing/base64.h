@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tw {
+
+// Decodes standard base64 (the RFC 4648 alphabet with "=" padding, which is required) in
+// place: `data` is left holding the decoded bytes. Carriage returns and line feeds anywhere
+// are skipped; nothing else is tolerated. On failure gives the offset, counted from 0 in
+// the original text, at which decoding failed, and `data` holds no useful bytes.
+std::optional<size_t> decodeBase64InPlace(std::string& data);
+
+}  // namespace tw

@@ -1,0 +1,83 @@
+#include "core/printing/print_job.h"
+
+#include <chrono>
+
+#include "core/agent/agent.h"
+#include "core/agent/read_body.h"
+#include "core/agent/reply.h"
+#include "core/printing/base64.h"
+#include "core/printing/network_printers.h"
+#include "core/printing/picture_printing.h"
+#include "core/printing/raw_spooling.h"
+#include "core/printing/tcp_send.h"
+
+namespace tw {
+
+Error printJob(Agent& agent, Job job) {
+  if (job.Printer.empty()) return Error("choose a printer");
+  if (job.Data.empty()) return Error("nothing to print");
+  if (job.Copies <= 0) job.Copies = 1;
+  if (job.Copies > kMaxCopies) return Error("too many copies in one job (9999 at most)");
+  if (job.Title.empty()) job.Title = "Tagwright labels";
+  for (std::string& element : job.Data) {
+    if (decodeBase64InPlace(element)) return Error("the print data is damaged (not base64)");
+  }
+
+  if (job.Type == "raw") {
+    // The payload is the joined data, copies times over; it is streamed, never built.
+    RawPayload payload{job.Data, job.Copies};
+    if (std::optional<NetPrinter> net = findNet(agent.settings, job.Printer)) {
+      return sendTCP(net->Name, net->Host, net->Port, payload);
+    }
+    return sysPrintRaw(agent.spooler, job.Printer, payload, job.Title);
+  }
+  if (job.Type == "image") {
+    if (findNet(agent.settings, job.Printer)) {
+      return Error(
+          "network printers take printer commands only. Choose \u201cPrinter commands\u201d, or "
+          "print pictures through an installed printer");
+    }
+    if (!(job.WidthMM > 0 && job.WidthMM <= 2000 && job.HeightMM > 0 && job.HeightMM <= 5000)) {
+      return Error("label size is missing or wrong");
+    }
+    return sysPrintImages(agent, job.Printer, job.Data, job.Copies, job.Title, job.WidthMM,
+                          job.HeightMM);
+  }
+  return Error("unknown print type");
+}
+
+void handlePrint(Agent& agent, const Request& req, Response& res) {
+  Job job;
+  if (readBody(req, job)) return fail(res, 400, "the print job could not be read");
+  std::string title = job.Title, printer = job.Printer, type = job.Type;
+  int64_t copies = job.Copies <= 1 ? 1 : job.Copies;
+
+  auto started = std::chrono::steady_clock::now();
+  Error error = printJob(agent, std::move(job));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  if (error) {
+    agent.log.Logf("Failed: %s on %s: %v", title, printer, error);
+    return fail(res, 500, error);
+  }
+  agent.log.Logf("Printed %s on %s (%s, %d cop%s) in %dms", title, printer, type, copies,
+                 copies == 1 ? "y" : "ies", took.count());
+  writeOK(res);
+}
+
+}  // namespace tw
+
+namespace tw::json {
+
+const TypeInfo& Describe<Job>::type() {
+  static const MemberInfo members[] = {
+      member<&Job::Printer>("printer"), member<&Job::Type>("type"),
+      member<&Job::Data>("data"),       member<&Job::Copies>("copies"),
+      member<&Job::WidthMM>("widthMm"), member<&Job::HeightMM>("heightMm"),
+      member<&Job::Title>("title"),
+  };
+  static const TypeInfo info = objectType(members);
+  return info;
+}
+
+}  // namespace tw::json

@@ -1,0 +1,107 @@
+// Raw delivery to network label printers (Boost.Asio is kept inside this file).
+#include "core/printing/tcp_send.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <functional>
+#include <vector>
+
+#include "core/base/format.h"
+
+namespace tw {
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+constexpr auto kConnectLimit = std::chrono::seconds(6);
+constexpr size_t kPiece = 1 << 20;
+
+}  // namespace
+
+std::chrono::seconds writeDeadline(uint64_t payloadBytes) {
+  return std::chrono::seconds(30 + payloadBytes / 50000);
+}
+
+Error sendTCP(const std::string& name, const std::string& host, int64_t port,
+              const RawPayload& payload) {
+  Error unreachable(Sprintf("can't reach %s at %s:%d. Check it is on and on the same network",
+                            name, host, port));
+  if (port < 1 || port > 65535) return unreachable;
+  asio::io_context ioc(1);
+  tcp::resolver resolver(ioc);
+  tcp::socket socket(ioc);
+  asio::steady_timer timer(ioc);
+  bool timedOut = false;
+
+  // Connect: resolve and dial under one 6-second limit. A host with a colon is taken as
+  // an IPv6 literal, exactly as typed.
+  error_code ec = asio::error::would_block;
+  timer.expires_after(kConnectLimit);
+  timer.async_wait([&](error_code e) {
+    if (e) return;
+    timedOut = true;
+    resolver.cancel();
+    error_code ignored;
+    socket.close(ignored);
+  });
+  resolver.async_resolve(host, std::to_string(port), [&](error_code e, tcp::resolver::results_type r) {
+    if (e || timedOut) {
+      ec = e ? e : asio::error::timed_out;
+      timer.cancel();
+      return;
+    }
+    asio::async_connect(socket, r, [&](error_code e2, const tcp::endpoint&) {
+      ec = timedOut ? asio::error::timed_out : e2;
+      timer.cancel();
+    });
+  });
+  ioc.run();
+  ioc.restart();
+  if (ec) return unreachable;
+
+  // Write: the whole payload under one deadline reckoned from its total length.
+  PayloadCursor cursor(payload);
+  std::vector<char> scratch;
+  timedOut = false;
+  timer.expires_after(writeDeadline(payload.size()));
+  timer.async_wait([&](error_code e) {
+    if (e) return;
+    timedOut = true;
+    error_code ignored;
+    socket.cancel(ignored);
+  });
+  ec = {};
+  std::function<void()> writeNext = [&] {
+    if (cursor.done()) {
+      timer.cancel();
+      return;
+    }
+    std::string_view piece = cursor.peek(kPiece, scratch);
+    asio::async_write(socket, asio::buffer(piece.data(), piece.size()),
+                      [&](error_code e, size_t written) {
+                        cursor.advance(written);
+                        if (e) {
+                          ec = e;
+                          timer.cancel();
+                          return;
+                        }
+                        writeNext();
+                      });
+  };
+  writeNext();
+  ioc.run();
+
+  error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
+  if (timedOut) return Error(Sprintf("%s stopped receiving: %v", name, "i/o timeout"));
+  if (ec) return Error(Sprintf("%s stopped receiving: %v", name, ec.message()));
+  return ok();
+}
+
+}  // namespace tw

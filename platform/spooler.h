@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/error.h"
+
+namespace tw {
+
+// An installed printer as the spooler lists it; empty texts where it gives none.
+struct SpooledPrinter {
+  std::string name;
+  std::string driver;
+  std::string port;
+};
+
+// The system print spooler, cut down to the calls raw printing needs (winspool on
+// Windows, CUPS on Linux). Each call stands for one spooler operation and reports failure
+// with the system's own message text; the logic around the calls (merging, chunking, the
+// closing order and the user's messages) is written once, in core/printing.
+class Spooler {
+ public:
+  using Handle = uint64_t;
+
+  virtual ~Spooler() = default;
+
+  // The installed printers in the spooler's order.
+  virtual Result<std::vector<SpooledPrinter>> listPrinters() = 0;
+  // The default printer's name; "" when there is none or it cannot be read.
+  virtual std::string defaultPrinter() = 0;
+
+  virtual Result<Handle> openPrinter(const std::string& name) = 0;
+  virtual void closePrinter(Handle printer) = 0;
+  // Starts a document of raw printer-language bytes.
+  virtual Error startDoc(Handle printer, const std::string& title) = 0;
+  virtual void startPage(Handle printer) = 0;
+  // Hands bytes to the spooler; gives how many it took.
+  virtual Result<size_t> write(Handle printer, const char* data, size_t size) = 0;
+  virtual void endPage(Handle printer) = 0;
+  virtual void endDoc(Handle printer) = 0;
+};
+
+// The spooler of the system the program was built for.
+Spooler& realSpooler();
+
+}  // namespace tw

@@ -1,0 +1,148 @@
+// The Linux spooler: CUPS through libcups. Each call uses a connection of its own.
+#include <cups/cups.h>
+
+#include "platform/device_uri.h"
+#include "platform/spooler.h"
+
+namespace tw {
+
+namespace {
+
+Error cupsError() {
+  const char* text = cupsLastErrorString();
+  return Error(text && *text ? text : "unknown CUPS error");
+}
+
+http_t* connectToCups() {
+  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                      nullptr);
+}
+
+// One open printer: its connection, and the job once a document was started. The document
+// itself is sent only with the first bytes, because CUPS refuses an empty one.
+struct OpenPrinter {
+  http_t* http = nullptr;
+  std::string name;
+  std::string title;
+  int job = 0;
+  bool documentStarted = false;
+  bool failed = false;
+};
+
+OpenPrinter* fromHandle(Spooler::Handle h) { return reinterpret_cast<OpenPrinter*>(h); }
+
+class CupsSpooler final : public Spooler {
+ public:
+  Result<std::vector<SpooledPrinter>> listPrinters() override {
+    http_t* http = connectToCups();
+    if (!http) return cupsError();
+    cups_dest_t* dests = nullptr;
+    int count = cupsGetDests2(http, &dests);
+    // A server without queues says "No destinations added."; that is an empty list.
+    bool failed = count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                  cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
+    Error error = failed ? cupsError() : ok();
+    std::vector<SpooledPrinter> printers;
+    for (int i = 0; i < count; ++i) {
+      const cups_dest_t& d = dests[i];
+      if (d.instance) continue;  // instances are option sets of a queue, not printers
+      const char* driver = cupsGetOption("printer-make-and-model", d.num_options, d.options);
+      const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
+      printers.push_back({d.name, driver ? driver : "", uri ? withoutCredentials(uri) : ""});
+    }
+    cupsFreeDests(count, dests);
+    httpClose(http);
+    if (failed) return error;
+    return printers;
+  }
+
+  std::string defaultPrinter() override {
+    http_t* http = connectToCups();
+    if (!http) return "";
+    cups_dest_t* dests = nullptr;
+    int count = cupsGetDests2(http, &dests);
+    std::string name;
+    for (int i = 0; i < count; ++i) {
+      if (dests[i].is_default && !dests[i].instance) name = dests[i].name;
+    }
+    cupsFreeDests(count, dests);
+    httpClose(http);
+    return name;
+  }
+
+  Result<Handle> openPrinter(const std::string& name) override {
+    http_t* http = connectToCups();
+    if (!http) return cupsError();
+    cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), nullptr);
+    if (!dest) {
+      Error e = cupsError();
+      httpClose(http);
+      return e;
+    }
+    cupsFreeDests(1, dest);
+    auto* p = new OpenPrinter();
+    p->http = http;
+    p->name = name;
+    return reinterpret_cast<Handle>(p);
+  }
+
+  void closePrinter(Handle h) override {
+    OpenPrinter* p = fromHandle(h);
+    httpClose(p->http);
+    delete p;
+  }
+
+  Error startDoc(Handle h, const std::string& title) override {
+    OpenPrinter* p = fromHandle(h);
+    p->title = title;
+    p->job = cupsCreateJob(p->http, p->name.c_str(), title.c_str(), 0, nullptr);
+    if (p->job == 0) return cupsError();
+    return ok();
+  }
+
+  void startPage(Handle) override {}
+
+  Result<size_t> write(Handle h, const char* data, size_t size) override {
+    OpenPrinter* p = fromHandle(h);
+    if (!p->documentStarted) {
+      p->documentStarted = true;
+      if (cupsStartDocument(p->http, p->name.c_str(), p->job, p->title.c_str(), CUPS_FORMAT_RAW,
+                            1) != HTTP_STATUS_CONTINUE) {
+        p->failed = true;
+        return cupsError();
+      }
+    }
+    if (cupsWriteRequestData(p->http, data, size) != HTTP_STATUS_CONTINUE) {
+      p->failed = true;
+      return cupsError();
+    }
+    return size;
+  }
+
+  void endPage(Handle) override {}
+
+  void endDoc(Handle h) override {
+    OpenPrinter* p = fromHandle(h);
+    if (p->job == 0) return;
+    if (p->documentStarted && !p->failed) {
+      cupsFinishDocument(p->http, p->name.c_str());
+      return;
+    }
+    // Nothing was sent (an empty payload: CUPS has no empty documents), or the sending
+    // failed: the job must not print half a label stream. The job's own connection may be
+    // broken by now, so cancel through a fresh one.
+    http_t* http = connectToCups();
+    if (!http) return;
+    cupsCancelJob2(http, p->name.c_str(), p->job, 0);
+    httpClose(http);
+  }
+};
+
+}  // namespace
+
+Spooler& realSpooler() {
+  static CupsSpooler spooler;
+  return spooler;
+}
+
+}  // namespace tw
