@@ -7,8 +7,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   # libraries
   libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev
-  # tests and benchmarks
-  libgtest-dev curl wrk
+  # tests and benchmarks (cups: a private scheduler for the printing tests)
+  libgtest-dev curl wrk cups
 )
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

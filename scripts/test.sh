@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit and integration tests,
-# end-to-end tests of the built program, then the unit tests again under AddressSanitizer
+# printing through a private CUPS scheduler, end-to-end tests of the built program, then the unit tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,8 @@ scripts/build.sh
 
 echo "== unit and integration tests"
 ctest --test-dir build -L unit -j2 --output-on-failure --timeout 300
+echo "== printing through a private CUPS scheduler"
+ctest --test-dir build -L cups --output-on-failure --timeout 600
 echo "== end-to-end tests"
 ctest --test-dir build -L e2e --output-on-failure --timeout 300
 

@@ -29,6 +29,11 @@ std::chrono::seconds writeDeadline(uint64_t payloadBytes) {
 
 Error sendTCP(const std::string& name, const std::string& host, int64_t port,
               const RawPayload& payload) {
+  return sendTCPWithin(name, host, port, payload, writeDeadline(payload.size()));
+}
+
+Error sendTCPWithin(const std::string& name, const std::string& host, int64_t port,
+                    const RawPayload& payload, std::chrono::milliseconds deadline) {
   Error unreachable(Sprintf("can't reach %s at %s:%d. Check it is on and on the same network",
                             name, host, port));
   if (port < 1 || port > 65535) return unreachable;
@@ -68,7 +73,7 @@ Error sendTCP(const std::string& name, const std::string& host, int64_t port,
   PayloadCursor cursor(payload);
   std::vector<char> scratch;
   timedOut = false;
-  timer.expires_after(writeDeadline(payload.size()));
+  timer.expires_after(deadline);
   timer.async_wait([&](error_code e) {
     if (e) return;
     timedOut = true;

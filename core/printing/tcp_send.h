@@ -19,4 +19,8 @@ std::chrono::seconds writeDeadline(uint64_t payloadBytes);
 Error sendTCP(const std::string& name, const std::string& host, int64_t port,
               const RawPayload& payload);
 
+// The same with the write deadline given (tests use a short one).
+Error sendTCPWithin(const std::string& name, const std::string& host, int64_t port,
+                    const RawPayload& payload, std::chrono::milliseconds deadline);
+
 }  // namespace tw
