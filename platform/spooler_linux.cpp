@@ -1,5 +1,12 @@
 // The Linux spooler: CUPS through libcups. Each call uses a connection of its own.
+//
+// libcups is loaded and bound by name on first use, as the Windows build does with the
+// spooler library: it pulls in TLS, Kerberos and DNS-SD libraries that would otherwise
+// double the agent's memory and start-up time before anyone prints.
 #include <cups/cups.h>
+#include <dlfcn.h>
+
+#include <mutex>
 
 #include "platform/device_uri.h"
 #include "platform/spooler.h"
@@ -8,14 +15,56 @@ namespace tw {
 
 namespace {
 
+#define CUPS_FUNCTIONS(X)                                                                     \
+  X(cupsServer)                                                                               \
+  X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(cupsGetDests2) X(cupsFreeDests) \
+      X(cupsGetOption) X(cupsLastError) X(cupsLastErrorString) X(cupsGetNamedDest)            \
+          X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument) \
+              X(cupsCancelJob2)
+
+struct Cups {
+#define DECLARE(name) decltype(&::name) name = nullptr;
+  CUPS_FUNCTIONS(DECLARE)
+#undef DECLARE
+  std::string loadError;
+};
+
+// The bound library, or the reason it could not be loaded.
+const Cups& cups() {
+  static Cups api;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      api.loadError = std::string("CUPS is not available: ") + (why ? why : "libcups.so.2");
+      return;
+    }
+#define BIND(name)                                                   \
+  api.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  if (!api.name && api.loadError.empty()) api.loadError = "CUPS is not available: no " #name;
+    CUPS_FUNCTIONS(BIND)
+#undef BIND
+  });
+  return api;
+}
+
 Error cupsError() {
-  const char* text = cupsLastErrorString();
+  const char* text = cups().cupsLastErrorString();
   return Error(text && *text ? text : "unknown CUPS error");
 }
 
-http_t* connectToCups() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                      nullptr);
+// A new connection to the scheduler; null with `error` set when there is none.
+http_t* connectToCups(Error* error) {
+  const Cups& c = cups();
+  if (!c.loadError.empty()) {
+    *error = Error(c.loadError);
+    return nullptr;
+  }
+  http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(),
+                                1, 30000, nullptr);
+  if (!http) *error = cupsError();
+  return http;
 }
 
 // One open printer: its connection, and the job once a document was started. The document
@@ -29,57 +78,66 @@ struct OpenPrinter {
   bool failed = false;
 };
 
-OpenPrinter* fromHandle(Spooler::Handle h) { return reinterpret_cast<OpenPrinter*>(h); }
+OpenPrinter* fromHandle(Spooler::Handle h) {
+  return reinterpret_cast<OpenPrinter*>(h);
+}
 
 class CupsSpooler final : public Spooler {
  public:
   Result<std::vector<SpooledPrinter>> listPrinters() override {
-    http_t* http = connectToCups();
-    if (!http) return cupsError();
+    Error error;
+    http_t* http = connectToCups(&error);
+    if (!http) return error;
+    const Cups& c = cups();
     cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(http, &dests);
+    int count = c.cupsGetDests2(http, &dests);
     // A server without queues says "No destinations added."; that is an empty list.
-    bool failed = count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
-                  cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
-    Error error = failed ? cupsError() : ok();
+    ipp_status_t status = c.cupsLastError();
+    bool failed = count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                  status != IPP_STATUS_ERROR_NOT_FOUND;
+    if (failed) error = cupsError();
     std::vector<SpooledPrinter> printers;
     for (int i = 0; i < count; ++i) {
       const cups_dest_t& d = dests[i];
       if (d.instance) continue;  // instances are option sets of a queue, not printers
-      const char* driver = cupsGetOption("printer-make-and-model", d.num_options, d.options);
-      const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
+      const char* driver = c.cupsGetOption("printer-make-and-model", d.num_options, d.options);
+      const char* uri = c.cupsGetOption("device-uri", d.num_options, d.options);
       printers.push_back({d.name, driver ? driver : "", uri ? withoutCredentials(uri) : ""});
     }
-    cupsFreeDests(count, dests);
-    httpClose(http);
+    c.cupsFreeDests(count, dests);
+    c.httpClose(http);
     if (failed) return error;
     return printers;
   }
 
   std::string defaultPrinter() override {
-    http_t* http = connectToCups();
+    Error error;
+    http_t* http = connectToCups(&error);
     if (!http) return "";
+    const Cups& c = cups();
     cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(http, &dests);
+    int count = c.cupsGetDests2(http, &dests);
     std::string name;
     for (int i = 0; i < count; ++i) {
       if (dests[i].is_default && !dests[i].instance) name = dests[i].name;
     }
-    cupsFreeDests(count, dests);
-    httpClose(http);
+    c.cupsFreeDests(count, dests);
+    c.httpClose(http);
     return name;
   }
 
   Result<Handle> openPrinter(const std::string& name) override {
-    http_t* http = connectToCups();
-    if (!http) return cupsError();
-    cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), nullptr);
+    Error error;
+    http_t* http = connectToCups(&error);
+    if (!http) return error;
+    const Cups& c = cups();
+    cups_dest_t* dest = c.cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
-      Error e = cupsError();
-      httpClose(http);
-      return e;
+      error = cupsError();
+      c.httpClose(http);
+      return error;
     }
-    cupsFreeDests(1, dest);
+    c.cupsFreeDests(1, dest);
     auto* p = new OpenPrinter();
     p->http = http;
     p->name = name;
@@ -88,14 +146,14 @@ class CupsSpooler final : public Spooler {
 
   void closePrinter(Handle h) override {
     OpenPrinter* p = fromHandle(h);
-    httpClose(p->http);
+    cups().httpClose(p->http);
     delete p;
   }
 
   Error startDoc(Handle h, const std::string& title) override {
     OpenPrinter* p = fromHandle(h);
     p->title = title;
-    p->job = cupsCreateJob(p->http, p->name.c_str(), title.c_str(), 0, nullptr);
+    p->job = cups().cupsCreateJob(p->http, p->name.c_str(), title.c_str(), 0, nullptr);
     if (p->job == 0) return cupsError();
     return ok();
   }
@@ -104,15 +162,16 @@ class CupsSpooler final : public Spooler {
 
   Result<size_t> write(Handle h, const char* data, size_t size) override {
     OpenPrinter* p = fromHandle(h);
+    const Cups& c = cups();
     if (!p->documentStarted) {
       p->documentStarted = true;
-      if (cupsStartDocument(p->http, p->name.c_str(), p->job, p->title.c_str(), CUPS_FORMAT_RAW,
-                            1) != HTTP_STATUS_CONTINUE) {
+      if (c.cupsStartDocument(p->http, p->name.c_str(), p->job, p->title.c_str(), CUPS_FORMAT_RAW,
+                              1) != HTTP_STATUS_CONTINUE) {
         p->failed = true;
         return cupsError();
       }
     }
-    if (cupsWriteRequestData(p->http, data, size) != HTTP_STATUS_CONTINUE) {
+    if (c.cupsWriteRequestData(p->http, data, size) != HTTP_STATUS_CONTINUE) {
       p->failed = true;
       return cupsError();
     }
@@ -124,17 +183,19 @@ class CupsSpooler final : public Spooler {
   void endDoc(Handle h) override {
     OpenPrinter* p = fromHandle(h);
     if (p->job == 0) return;
+    const Cups& c = cups();
     if (p->documentStarted && !p->failed) {
-      cupsFinishDocument(p->http, p->name.c_str());
+      c.cupsFinishDocument(p->http, p->name.c_str());
       return;
     }
     // Nothing was sent (an empty payload: CUPS has no empty documents), or the sending
     // failed: the job must not print half a label stream. The job's own connection may be
     // broken by now, so cancel through a fresh one.
-    http_t* http = connectToCups();
+    Error ignored;
+    http_t* http = connectToCups(&ignored);
     if (!http) return;
-    cupsCancelJob2(http, p->name.c_str(), p->job, 0);
-    httpClose(http);
+    c.cupsCancelJob2(http, p->name.c_str(), p->job, 0);
+    c.httpClose(http);
   }
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit and integration tests,
-# printing through a private CUPS scheduler, end-to-end tests of the built program, then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# printing through a private CUPS scheduler, end-to-end tests of the built program, then
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -10,8 +10,8 @@ namespace tw {
 class Spooler;
 class System;
 
-// Everything the agent's handlers share: the platform and its spooler, the settings with their lock, the
-// activity log and the host mode. One per process; tests make their own with fakes.
+// Everything the agent's handlers share: the platform and its spooler, the settings with their
+// lock, the activity log and the host mode. One per process; tests make their own with fakes.
 struct Agent {
   Agent(System& system, Spooler& spooler);
 

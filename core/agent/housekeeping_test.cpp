@@ -92,7 +92,7 @@ TEST(Housekeeping, ResetOnlyFromTheAgentsOwnPageOrALocalProgram) {
   for (const Case& c : cases) {
     test::FakeSystem system;
     test::FakeSpooler spooler;
-  Agent agent(system, spooler);
+    Agent agent(system, spooler);
     agent.settings.loadConfig();
     {
       CfgLock held = agent.settings.lock();

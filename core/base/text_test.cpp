@@ -11,7 +11,10 @@ TEST(Text, TrimSpaceRemovesUnicodeBlanksOnly) {
   EXPECT_EQ(trimSpace("\xc2\x85x\xe1\x9a\x80"), "x");
   EXPECT_EQ(trimSpace("a b"), "a b");
   EXPECT_EQ(trimSpace("   "), "");
-  EXPECT_EQ(trimSpace("\xe2\x80\x8b" "x"), "\xe2\x80\x8b" "x");  // zero-width space is not white space
+  EXPECT_EQ(trimSpace("\xe2\x80\x8b"
+                      "x"),
+            "\xe2\x80\x8b"
+            "x");  // zero-width space is not white space
   EXPECT_EQ(trimSpace("\xc3\xa9"), "\xc3\xa9");
 }
 

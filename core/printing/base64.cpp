@@ -19,7 +19,9 @@ constexpr std::array<uint8_t, 256> makeTable() {
 
 constexpr std::array<uint8_t, 256> kTable = makeTable();
 
-bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool isLineBreak(char c) {
+  return c == '\n' || c == '\r';
+}
 
 // Decodes one quantum of up to four characters starting at src[si], skipping line breaks,
 // the way the standard library decoders of other languages count positions, so that the

@@ -34,16 +34,11 @@ TEST(Base64, ReportsWhereDecodingFailed) {
     std::string in;
     size_t at;
   } cases[] = {
-      {"SGVsbG8", 4},      // padding missing: the unfinished quantum's start
-      {"SGVsbG8-", 7},     // URL-safe alphabet
-      {"SGVs_G8=", 4},
-      {"SGVsbG8==", 8},    // text after the padding
-      {"QQ==QQ==", 4},
-      {"=", 0},
-      {"Q===", 1},
-      {"QQ=", 3},
-      {"QQ=x", 2},
-      {"SGVs bG8=", 4},    // blanks are not skipped
+      {"SGVsbG8", 4},                           // padding missing: the unfinished quantum's start
+      {"SGVsbG8-", 7},                          // URL-safe alphabet
+      {"SGVs_G8=", 4},       {"SGVsbG8==", 8},  // text after the padding
+      {"QQ==QQ==", 4},       {"=", 0},         {"Q===", 1}, {"QQ=", 3},
+      {"QQ=x", 2},           {"SGVs bG8=", 4},  // blanks are not skipped
       {"SGVsbG8=\r\nx", 10},
   };
   for (const Case& c : cases) {

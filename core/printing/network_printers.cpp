@@ -36,8 +36,7 @@ void handleAddNetwork(Agent& agent, const Request& req, Response& res) {
   if (printer.Port == 0) printer.Port = 9100;
   const std::string& host = printer.Host;
   if (host.empty() || host.size() > kMaxHostBytes ||
-      host.find_first_of(" /\\") != std::string::npos || printer.Port < 1 ||
-      printer.Port > 65535) {
+      host.find_first_of(" /\\") != std::string::npos || printer.Port < 1 || printer.Port > 65535) {
     return fail(res, 400, "type the printer's IP address, for example 192.168.1.50");
   }
   if (printer.Name.empty()) printer.Name = "Network printer " + host;

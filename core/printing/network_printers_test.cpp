@@ -53,7 +53,8 @@ TEST_F(NetworkPrintersTest, BadHostsAndPortsAreRefusedWithOneMessage) {
   EXPECT_EQ(add(R"({"host":"192.168.1.50:9100"})").status, 200);
   Response unreadable = add(R"({"port":"9100"})");
   EXPECT_EQ(unreadable.status, 400);
-  EXPECT_NE(unreadable.body, "{\"error\":\"type the printer's IP address, for example 192.168.1.50\"}\n");
+  EXPECT_NE(unreadable.body,
+            "{\"error\":\"type the printer's IP address, for example 192.168.1.50\"}\n");
 }
 
 TEST_F(NetworkPrintersTest, ASavedNameIsReplacedAndMovesToTheEnd) {
@@ -61,9 +62,9 @@ TEST_F(NetworkPrintersTest, ASavedNameIsReplacedAndMovesToTheEnd) {
   add(R"({"name":"B","host":"2.2.2.2"})");
   add(R"({"name":"a","host":"3.3.3.3"})");
   add(R"({"name":"A","host":"4.4.4.4","port":1})");
-  EXPECT_EQ(netPrinters(), (std::vector<NetPrinter>{{"B", "2.2.2.2", 9100},
-                                                    {"a", "3.3.3.3", 9100},
-                                                    {"A", "4.4.4.4", 1}}));
+  EXPECT_EQ(netPrinters(),
+            (std::vector<NetPrinter>{
+                {"B", "2.2.2.2", 9100}, {"a", "3.3.3.3", 9100}, {"A", "4.4.4.4", 1}}));
 }
 
 TEST_F(NetworkPrintersTest, LongNamesAreCutAtACharacterBoundary) {

@@ -20,7 +20,7 @@ struct Job {
   int64_t Copies = 0;             // 0 or less: 1; at most 9999
   double WidthMM = 0;             // label size, pictures only
   double HeightMM = 0;
-  std::string Title;              // the spooler's document name; empty: "Tagwright labels"
+  std::string Title;  // the spooler's document name; empty: "Tagwright labels"
 };
 
 inline constexpr int64_t kMaxCopies = 9999;

@@ -8,7 +8,6 @@
 namespace tw {
 namespace {
 
-
 class PrintJobTest : public ::testing::Test, public test::AgentFixture {
  protected:
   void SetUp() override { spooler.printers = {{"Zebra", "", ""}}; }
@@ -32,7 +31,8 @@ TEST_F(PrintJobTest, ChecksRunInOrderAndTheFirstFaultIsReported) {
        "too many copies in one job (9999 at most)"},
       {R"({"printer":"Zebra","type":"bogus","data":["!!"]})",
        "the print data is damaged (not base64)"},
-      {R"({"printer":"Zebra","type":"raw","data":["QQ"]})", "the print data is damaged (not base64)"},
+      {R"({"printer":"Zebra","type":"raw","data":["QQ"]})",
+       "the print data is damaged (not base64)"},
       {R"({"printer":"Zebra","type":"raw","data":["QQ==","_w=="]})",
        "the print data is damaged (not base64)"},
       {R"({"printer":"Zebra","type":"RAW","data":["QQ=="]})", "unknown print type"},
@@ -91,8 +91,8 @@ TEST_F(PrintJobTest, CopiesAndTitlesInTheLogLine) {
   };
   for (const Case& c : cases) {
     spooler.takeCalls();
-    Response res = print(std::string(R"({"printer":"Zebra","type":"raw","data":["QQ=="],)") +
-                         c.extra + "}");
+    Response res =
+        print(std::string(R"({"printer":"Zebra","type":"raw","data":["QQ=="],)") + c.extra + "}");
     ASSERT_EQ(res.status, 200) << c.extra;
     std::string line = agent.log.lines()[0];
     EXPECT_NE(line.find(c.line), std::string::npos) << line;

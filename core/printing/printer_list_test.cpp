@@ -17,19 +17,20 @@ class PrinterListTest : public ::testing::Test, public test::AgentFixture {
   }
 };
 
-TEST_F(PrinterListTest, NothingAnywhereIsAnEmptyArray) { EXPECT_EQ(list(), "[]\n"); }
+TEST_F(PrinterListTest, NothingAnywhereIsAnEmptyArray) {
+  EXPECT_EQ(list(), "[]\n");
+}
 
 TEST_F(PrinterListTest, InstalledThenNetworkWithTheDefaultMarked) {
   spooler.printers = {{"Zebra", "ZDesigner ZD420-203dpi", "USB001"}, {"Bare", "", ""}};
   spooler.defaultName = "Zebra";
   addNetPrinter({"Shelf <1>", "fe80::1", 9100});
   addNetPrinter({"Zebra", "10.0.0.7", 9100});
-  EXPECT_EQ(list(),
-            R"([{"name":"Zebra","driver":"ZDesigner ZD420-203dpi","port":"USB001",)"
-            R"("kind":"installed","default":true},{"name":"Bare","kind":"installed"},)"
-            R"({"name":"Shelf \u003c1\u003e","port":"fe80::1:9100","kind":"network"},)"
-            R"({"name":"Zebra","port":"10.0.0.7:9100","kind":"network"}])"
-            "\n");
+  EXPECT_EQ(list(), R"([{"name":"Zebra","driver":"ZDesigner ZD420-203dpi","port":"USB001",)"
+                    R"("kind":"installed","default":true},{"name":"Bare","kind":"installed"},)"
+                    R"({"name":"Shelf \u003c1\u003e","port":"fe80::1:9100","kind":"network"},)"
+                    R"({"name":"Zebra","port":"10.0.0.7:9100","kind":"network"}])"
+                    "\n");
 }
 
 TEST_F(PrinterListTest, NoDefaultMarksNothing) {

@@ -54,8 +54,9 @@ TEST_F(RawSpoolingTest, AFailedWriteEndsTheDocumentAndReportsIt) {
   EXPECT_EQ(spooler.takeCalls(), (Calls{"open Zebra", "startDoc t", "startPage", "write 1048576",
                                         "write 1048576", "endPage", "endDoc", "close"}));
   spooler.onWrite = [](size_t) -> Result<size_t> { return size_t{0}; };
-  EXPECT_TRUE(sysPrintRaw(spooler, "Zebra", RawPayload{parts, 1}, "t").text().starts_with(
-      "sending to the printer failed: "));
+  EXPECT_TRUE(sysPrintRaw(spooler, "Zebra", RawPayload{parts, 1}, "t")
+                  .text()
+                  .starts_with("sending to the printer failed: "));
 }
 
 TEST_F(RawSpoolingTest, OpenAndStartFailures) {

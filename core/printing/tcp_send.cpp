@@ -34,8 +34,8 @@ Error sendTCP(const std::string& name, const std::string& host, int64_t port,
 
 Error sendTCPWithin(const std::string& name, const std::string& host, int64_t port,
                     const RawPayload& payload, std::chrono::milliseconds deadline) {
-  Error unreachable(Sprintf("can't reach %s at %s:%d. Check it is on and on the same network",
-                            name, host, port));
+  Error unreachable(
+      Sprintf("can't reach %s at %s:%d. Check it is on and on the same network", name, host, port));
   if (port < 1 || port > 65535) return unreachable;
   asio::io_context ioc(1);
   tcp::resolver resolver(ioc);
@@ -54,17 +54,18 @@ Error sendTCPWithin(const std::string& name, const std::string& host, int64_t po
     error_code ignored;
     socket.close(ignored);
   });
-  resolver.async_resolve(host, std::to_string(port), [&](error_code e, tcp::resolver::results_type r) {
-    if (e || timedOut) {
-      ec = e ? e : asio::error::timed_out;
-      timer.cancel();
-      return;
-    }
-    asio::async_connect(socket, r, [&](error_code e2, const tcp::endpoint&) {
-      ec = timedOut ? asio::error::timed_out : e2;
-      timer.cancel();
-    });
-  });
+  resolver.async_resolve(host, std::to_string(port),
+                         [&](error_code e, tcp::resolver::results_type r) {
+                           if (e || timedOut) {
+                             ec = e ? e : asio::error::timed_out;
+                             timer.cancel();
+                             return;
+                           }
+                           asio::async_connect(socket, r, [&](error_code e2, const tcp::endpoint&) {
+                             ec = timedOut ? asio::error::timed_out : e2;
+                             timer.cancel();
+                           });
+                         });
   ioc.run();
   ioc.restart();
   if (ec) return unreachable;

@@ -31,8 +31,8 @@ struct Environment {
             cups.addQueue("ZebraZPL", zplPrinter.port(), {"-m", "drv:///sample.drv/zebra.ppd"}) &&
             cups.addQueue("\u00c9tiquettes-\u6807\u7b7e", namedPrinter.port(), {"-m", "raw"}) &&
             cups.run({"lpadmin", "-p", "Creds", "-E", "-v",
-                      "socket://user:secret@127.0.0.1:" + std::to_string(credsPrinter.port()),
-                      "-m", "raw"}) == 0 &&
+                      "socket://user:secret@127.0.0.1:" + std::to_string(credsPrinter.port()), "-m",
+                      "raw"}) == 0 &&
             cups.setDefault("ZebraZPL");
   }
 };

@@ -101,13 +101,15 @@ int CupsSandbox::run(const std::vector<std::string>& args) const {
 
 bool CupsSandbox::addQueue(const std::string& name, uint16_t port,
                            const std::vector<std::string>& options) {
-  std::vector<std::string> args = {"lpadmin", "-p", name, "-E", "-v",
-                                   "socket://127.0.0.1:" + std::to_string(port)};
+  std::vector<std::string> args = {"lpadmin", "-p", name,
+                                   "-E",      "-v", "socket://127.0.0.1:" + std::to_string(port)};
   args.insert(args.end(), options.begin(), options.end());
   return run(args) == 0;
 }
 
-bool CupsSandbox::setDefault(const std::string& name) { return run({"lpadmin", "-d", name}) == 0; }
+bool CupsSandbox::setDefault(const std::string& name) {
+  return run({"lpadmin", "-d", name}) == 0;
+}
 
 bool CupsSandbox::waitIdle(int seconds) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

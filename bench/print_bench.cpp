@@ -1,0 +1,170 @@
+// Raw printing speed and memory: POST /v1/print of a 64 MiB payload to a network printer on
+// loopback, timed side by side with a bare transfer of the same bytes, and 9999 copies of
+// an 8 KiB job.
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A printer that takes everything and keeps nothing.
+class Sink {
+ public:
+  Sink() : acceptor_(ioc_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this] {
+      for (;;) {
+        tcp::socket s(ioc_);
+        beast::error_code ec;
+        acceptor_.accept(s, ec);
+        if (ec) return;
+        std::thread([s = std::move(s), this]() mutable {
+          std::vector<char> buf(1 << 20);
+          beast::error_code e;
+          while (size_t n = s.read_some(asio::buffer(buf), e)) received += n;
+        }).detach();
+      }
+    });
+  }
+  ~Sink() {
+    beast::error_code ec;
+    acceptor_.close(ec);
+    thread_.detach();
+  }
+  uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  std::atomic<uint64_t> received{0};
+
+ private:
+  asio::io_context ioc_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+// The bare transfer: read the request body into memory, then write the payload to the sink.
+class BareReceiver {
+ public:
+  BareReceiver(const std::string& payload, uint16_t sinkPort)
+      : acceptor_(ioc_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this, &payload, sinkPort] {
+      for (;;) {
+        tcp::socket s(ioc_);
+        beast::error_code ec;
+        acceptor_.accept(s, ec);
+        if (ec) return;
+        beast::flat_buffer buffer;
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(boost::none);
+        http::read(s, buffer, parser, ec);
+        tcp::socket out(ioc_);
+        out.connect({asio::ip::make_address("127.0.0.1"), sinkPort}, ec);
+        asio::write(out, asio::buffer(payload), ec);
+        out.close(ec);
+        http::response<http::string_body> res{http::status::ok, 11};
+        res.body() = "{\"ok\":true}\n";
+        res.prepare_payload();
+        http::write(s, res, ec);
+      }
+    });
+  }
+  ~BareReceiver() {
+    beast::error_code ec;
+    acceptor_.close(ec);
+    thread_.detach();
+  }
+  uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  asio::io_context ioc_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+std::string base64(const std::string& bytes) {
+  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+    out += k[v >> 18 & 63];
+    out += k[v >> 12 & 63];
+    out += i + 1 < bytes.size() ? k[v >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? k[v & 63] : '=';
+  }
+  return out;
+}
+
+double timedPost(uint16_t port, const std::string& body) {
+  auto start = Clock::now();
+  int status = bench::httpRequest(port, "POST", "/v1/print", body);
+  if (status != 200) std::fprintf(stderr, "print failed with status %d\n", status);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  using namespace bench;
+  Sink sink;
+  AgentProcess agent;
+  httpRequest(
+      kAgentPort, "POST", "/v1/network",
+      "{\"name\":\"Sink\",\"host\":\"127.0.0.1\",\"port\":" + std::to_string(sink.port()) + "}");
+
+  // 9999 copies of an 8 KiB job: streamed copy by copy, so memory must not grow.
+  std::string small(8192, '\0');
+  std::mt19937 rng(1);
+  for (char& c : small) c = static_cast<char>(rng());
+  std::string smallBody = "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":9999,\"data\":[\"" +
+                          base64(small) + "\"]}";
+  timedPost(kAgentPort, smallBody);  // warm up
+  long before9999 = statusKiB(agent.pid(), "VmRSS");
+  double ms9999 = timedPost(kAgentPort, smallBody);
+  long after9999 = statusKiB(agent.pid(), "VmRSS");
+  std::printf("9999 copies of 8 KiB (78 MiB): %.0f ms, RSS %.2f -> %.2f MiB (growth %.2f MiB)\n",
+              ms9999, before9999 / 1024.0, after9999 / 1024.0, (after9999 - before9999) / 1024.0);
+
+  // A 64 MiB payload: a 32 MiB element printed twice. (One 64 MiB element would not fit
+  // the 80 MiB request limit once written as base64.)
+  std::string element(32 << 20, '\0');
+  for (char& c : element) c = static_cast<char>(rng());
+  std::string body =
+      "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":2,\"data\":[\"" + base64(element) + "\"]}";
+  std::string payload = element + element;
+  BareReceiver bare(payload, sink.port());
+
+  long rssBefore = statusKiB(agent.pid(), "VmRSS");
+  std::vector<double> agentMs, bareMs;
+  for (int run = 0; run < 5; ++run) {
+    agentMs.push_back(timedPost(kAgentPort, body));
+    bareMs.push_back(timedPost(bare.port(), body));
+  }
+  long peak = statusKiB(agent.pid(), "VmHWM");
+  double a = median(agentMs), b = median(bareMs);
+  std::printf("64 MiB payload (request body %.1f MiB), median of 5:\n", body.size() / 1048576.0);
+  std::printf("  agent %.0f ms, bare transfer %.0f ms, ratio %.2f\n", a, b, a / b);
+  std::printf("  agent RSS before %.1f MiB, peak %.1f MiB (%.2f x the payload)\n",
+              rssBefore / 1024.0, peak / 1024.0, peak / 1024.0 / 64.0);
+  return 0;
+}
