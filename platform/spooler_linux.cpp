@@ -1,13 +1,5 @@
 // The Linux spooler: CUPS through libcups. Each call uses a connection of its own.
-//
-// libcups is loaded and bound by name on first use, as the Windows build does with the
-// spooler library: it pulls in TLS, Kerberos and DNS-SD libraries that would otherwise
-// double the agent's memory and start-up time before anyone prints.
-#include <cups/cups.h>
-#include <dlfcn.h>
-
-#include <mutex>
-
+#include "platform/cups_api_linux.h"
 #include "platform/device_uri.h"
 #include "platform/spooler.h"
 
@@ -15,57 +7,10 @@ namespace tw {
 
 namespace {
 
-#define CUPS_FUNCTIONS(X)                                                                     \
-  X(cupsServer)                                                                               \
-  X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(cupsGetDests2) X(cupsFreeDests) \
-      X(cupsGetOption) X(cupsLastError) X(cupsLastErrorString) X(cupsGetNamedDest)            \
-          X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument) \
-              X(cupsCancelJob2)
+using cups::api;
 
-struct Cups {
-#define DECLARE(name) decltype(&::name) name = nullptr;
-  CUPS_FUNCTIONS(DECLARE)
-#undef DECLARE
-  std::string loadError;
-};
-
-// The bound library, or the reason it could not be loaded.
-const Cups& cups() {
-  static Cups api;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      const char* why = dlerror();
-      api.loadError = std::string("CUPS is not available: ") + (why ? why : "libcups.so.2");
-      return;
-    }
-#define BIND(name)                                                   \
-  api.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  if (!api.name && api.loadError.empty()) api.loadError = "CUPS is not available: no " #name;
-    CUPS_FUNCTIONS(BIND)
-#undef BIND
-  });
-  return api;
-}
-
-Error cupsError() {
-  const char* text = cups().cupsLastErrorString();
-  return Error(text && *text ? text : "unknown CUPS error");
-}
-
-// A new connection to the scheduler; null with `error` set when there is none.
-http_t* connectToCups(Error* error) {
-  const Cups& c = cups();
-  if (!c.loadError.empty()) {
-    *error = Error(c.loadError);
-    return nullptr;
-  }
-  http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(),
-                                1, 30000, nullptr);
-  if (!http) *error = cupsError();
-  return http;
-}
+Error cupsError() { return cups::lastError(); }
+http_t* connectToCups(Error* error) { return cups::connect(error); }
 
 // One open printer: its connection, and the job once a document was started. The document
 // itself is sent only with the first bytes, because CUPS refuses an empty one.
@@ -88,7 +33,7 @@ class CupsSpooler final : public Spooler {
     Error error;
     http_t* http = connectToCups(&error);
     if (!http) return error;
-    const Cups& c = cups();
+    const cups::Api& c = api();
     cups_dest_t* dests = nullptr;
     int count = c.cupsGetDests2(http, &dests);
     // A server without queues says "No destinations added."; that is an empty list.
@@ -114,7 +59,7 @@ class CupsSpooler final : public Spooler {
     Error error;
     http_t* http = connectToCups(&error);
     if (!http) return "";
-    const Cups& c = cups();
+    const cups::Api& c = api();
     cups_dest_t* dests = nullptr;
     int count = c.cupsGetDests2(http, &dests);
     std::string name;
@@ -130,7 +75,7 @@ class CupsSpooler final : public Spooler {
     Error error;
     http_t* http = connectToCups(&error);
     if (!http) return error;
-    const Cups& c = cups();
+    const cups::Api& c = api();
     cups_dest_t* dest = c.cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
       error = cupsError();
@@ -146,14 +91,14 @@ class CupsSpooler final : public Spooler {
 
   void closePrinter(Handle h) override {
     OpenPrinter* p = fromHandle(h);
-    cups().httpClose(p->http);
+    api().httpClose(p->http);
     delete p;
   }
 
   Error startDoc(Handle h, const std::string& title) override {
     OpenPrinter* p = fromHandle(h);
     p->title = title;
-    p->job = cups().cupsCreateJob(p->http, p->name.c_str(), title.c_str(), 0, nullptr);
+    p->job = api().cupsCreateJob(p->http, p->name.c_str(), title.c_str(), 0, nullptr);
     if (p->job == 0) return cupsError();
     return ok();
   }
@@ -162,7 +107,7 @@ class CupsSpooler final : public Spooler {
 
   Result<size_t> write(Handle h, const char* data, size_t size) override {
     OpenPrinter* p = fromHandle(h);
-    const Cups& c = cups();
+    const cups::Api& c = api();
     if (!p->documentStarted) {
       p->documentStarted = true;
       if (c.cupsStartDocument(p->http, p->name.c_str(), p->job, p->title.c_str(), CUPS_FORMAT_RAW,
@@ -183,7 +128,7 @@ class CupsSpooler final : public Spooler {
   void endDoc(Handle h) override {
     OpenPrinter* p = fromHandle(h);
     if (p->job == 0) return;
-    const Cups& c = cups();
+    const cups::Api& c = api();
     if (p->documentStarted && !p->failed) {
       c.cupsFinishDocument(p->http, p->name.c_str());
       return;

@@ -4,7 +4,10 @@
 
 namespace tw {
 
-Agent::Agent(System& system, Spooler& spooler)
-    : system(system), spooler(spooler), settings(system, defaultServer) {}
+Agent::Agent(System& system, Spooler& spooler, PictureDriver& pictureDriver)
+    : system(system),
+      spooler(spooler),
+      pictureDriver(pictureDriver),
+      settings(system, defaultServer) {}
 
 }  // namespace tw

@@ -7,16 +7,18 @@
 
 namespace tw {
 
+class PictureDriver;
 class Spooler;
 class System;
 
-// Everything the agent's handlers share: the platform and its spooler, the settings with their
+// Everything the agent's handlers share: the platform with its spooler and driver, the settings with their
 // lock, the activity log and the host mode. One per process; tests make their own with fakes.
 struct Agent {
-  Agent(System& system, Spooler& spooler);
+  Agent(System& system, Spooler& spooler, PictureDriver& pictureDriver);
 
   System& system;
   Spooler& spooler;
+  PictureDriver& pictureDriver;
   Settings settings;
   ActivityLog log;
   // "agent" until started from the desktop program, then "desktop"; written before the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/agent.h"
+#include "tests/support/fake_picture_driver.h"
 #include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 
@@ -40,7 +41,8 @@ Request post(std::string body, std::string origin = "") {
 TEST(Housekeeping, OpenHandsAcceptedLinksToTheSystem) {
   test::FakeSystem system;
   test::FakeSpooler spooler;
-  Agent agent(system, spooler);
+  test::FakePictureDriver driver;
+  Agent agent(system, spooler, driver);
   Response res;
   handleOpen(agent, post(R"({"URL":"tel:+44123"})"), res);
   EXPECT_EQ(res.status, 200);
@@ -57,7 +59,8 @@ TEST(Housekeeping, OpenHandsAcceptedLinksToTheSystem) {
 TEST(Housekeeping, AutoStartSwitchesTheEntryAndReportsFailures) {
   test::FakeSystem system;
   test::FakeSpooler spooler;
-  Agent agent(system, spooler);
+  test::FakePictureDriver driver;
+  Agent agent(system, spooler, driver);
   Response on;
   handleAutoStart(agent, post(R"({"on":true})"), on);
   EXPECT_EQ(on.status, 200);
@@ -92,7 +95,8 @@ TEST(Housekeeping, ResetOnlyFromTheAgentsOwnPageOrALocalProgram) {
   for (const Case& c : cases) {
     test::FakeSystem system;
     test::FakeSpooler spooler;
-    Agent agent(system, spooler);
+    test::FakePictureDriver driver;
+    Agent agent(system, spooler, driver);
     agent.settings.loadConfig();
     {
       CfgLock held = agent.settings.lock();

@@ -5,6 +5,7 @@
 #include "core/agent/routes.h"
 #include "core/agent/server.h"
 #include "core/log/diag.h"
+#include "platform/picture_driver.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
 
@@ -31,7 +32,7 @@ std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::strin
 bool Start(bool desktop) {
   // The agent lives as long as the process and has no orderly shutdown: neither it nor its
   // service is ever destroyed, so no exit-time destructor runs under a live connection.
-  static Agent* agent = new Agent(realSystem(), realSpooler());
+  static Agent* agent = new Agent(realSystem(), realSpooler(), realPictureDriver());
   AgentService* service = AgentService::start(*agent, AgentAddress, AgentPort, desktop).release();
   return service != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/agent/agent.h"
+#include "tests/support/fake_picture_driver.h"
 #include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/http_client.h"
@@ -31,7 +32,8 @@ class AgentServiceTest : public ::testing::Test {
 
   test::FakeSystem system;
   test::FakeSpooler spooler;
-  Agent agent{system, spooler};
+  test::FakePictureDriver driver;
+  Agent agent{system, spooler, driver};
   std::unique_ptr<AgentService> service;
   uint16_t port = 0;
 };
@@ -56,7 +58,7 @@ TEST_F(AgentServiceTest, StartLoadsSettingsAndLogsTheStartUpLine) {
 TEST_F(AgentServiceTest, ASecondStartOnATakenPortLoadsAndLogsNothing) {
   test::FakeSystem otherSystem;
   otherSystem.files["/config/Tagwright Agent/config.json"] = R"({"stationPrinter":"X"})";
-  Agent other(otherSystem, spooler);
+  Agent other(otherSystem, spooler, driver);
   EXPECT_EQ(AgentService::start(other, "127.0.0.1", port, true), nullptr);
   EXPECT_TRUE(other.log.lines().empty());
   CfgLock held = other.settings.lock();

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "core/agent/agent.h"
+#include "tests/support/fake_picture_driver.h"
 #include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,8 @@ TEST(Status, StationIdIsTwelveHexDigitsOfTheDigest) {
 TEST(Status, RecordListsMembersInKeyOrderAndNeverTheCode) {
   test::FakeSystem system;
   test::FakeSpooler spooler;
-  Agent agent(system, spooler);
+  test::FakePictureDriver driver;
+  Agent agent(system, spooler, driver);
   agent.settings.loadConfig();
   EXPECT_EQ(info(agent),
             R"({"autoStart":false,"autoStartSupported":true,"host":"agent",)"

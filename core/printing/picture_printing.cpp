@@ -1,10 +1,75 @@
 #include "core/printing/picture_printing.h"
 
+#include "core/base/format.h"
+#include "core/printing/picture.h"
+#include "platform/picture_driver.h"
+
 namespace tw {
 
-Error sysPrintImages(Agent&, const std::string&, const std::vector<std::string>&, int64_t,
-                     const std::string&, double, double) {
-  return Error("picture printing is not available in this build");
+namespace {
+
+// Draws every page; the document is already started.
+Error printPages(PictureDriver& driver, PictureDriver::Device device,
+                 const std::vector<std::string>& pictures, int64_t copies, const DeviceCaps& caps,
+                 int32_t width, int32_t height) {
+  for (int64_t copy = 0; copy < copies; ++copy) {
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      Result<Picture> picture = decodePng(pictures[i]);
+      if (picture.failed()) return Error(Sprintf("picture %d could not be read", i + 1));
+      Dib dib = dib24(picture.value());
+      picture.value().rgba = {};  // one page's buffers at a time
+      if (!driver.startPage(device)) return Error("the printer stopped the job");
+      // At (-offset) the picture starts at the paper's corner, not the printable area's.
+      driver.stretchBitmap(device, -caps.offsetX, -caps.offsetY, width, height, dib.bits,
+                           dib.header);
+      if (!driver.endPage(device)) return Error("the printer stopped the job");
+    }
+  }
+  return ok();
+}
+
+}  // namespace
+
+Error sysPrintImages(PictureDriver& driver, const std::string& printer,
+                     const std::vector<std::string>& pictures, int64_t copies,
+                     const std::string& title, double widthMM, double heightMM) {
+  Result<PictureDriver::Printer> opened = driver.openPrinter(printer);
+  if (opened.failed()) {
+    return Error(
+        Sprintf("printer \u201c%s\u201d not found on this computer (%v)", printer, opened.error()));
+  }
+  PictureDriver::Printer handle = opened.value();
+  Error result = [&]() -> Error {
+    Result<std::vector<uint8_t>> settings = driver.readSettings(handle, printer);
+    if (settings.failed()) return Error("could not read the printer settings");
+    driver.setLabelSize(settings.value(), tenthsOfMillimetre(widthMM),
+                        tenthsOfMillimetre(heightMM));
+    driver.mergeSettings(handle, printer, settings.value());
+
+    Result<PictureDriver::Device> device = driver.createDevice(printer, settings.value());
+    if (device.failed()) return Error("could not open the printer driver");
+    PictureDriver::Device dc = device.value();
+    Error printed = [&]() -> Error {
+      DeviceCaps caps = driver.caps(dc);
+      if (caps.dpiX < 1 || caps.dpiY < 1) return Error("the printer driver gave no resolution");
+      int32_t width = devicePixels(widthMM, caps.dpiX);
+      int32_t height = devicePixels(heightMM, caps.dpiY);
+      if (Error e = driver.startDoc(dc, title)) {
+        return Error(Sprintf("the printer refused the job: %v", e));
+      }
+      Error pages = printPages(driver, dc, pictures, copies, caps, width, height);
+      if (pages) {
+        driver.abortDoc(dc);  // discards the whole document, earlier pages included
+      } else {
+        driver.endDoc(dc);
+      }
+      return pages;
+    }();
+    driver.deleteDevice(dc);
+    return printed;
+  }();
+  driver.closePrinter(handle);
+  return result;
 }
 
 }  // namespace tw

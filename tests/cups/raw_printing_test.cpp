@@ -9,6 +9,7 @@
 #include "core/agent/agent.h"
 #include "core/agent/start.h"
 #include "core/printing/printer_list.h"
+#include "platform/picture_driver.h"
 #include "platform/spooler.h"
 #include "tests/support/base64_encode.h"
 #include "tests/support/cups_sandbox.h"
@@ -61,7 +62,7 @@ class CupsTest : public ::testing::Test {
   }
 
   FakeSystem system;
-  Agent agent{system, realSpooler()};
+  Agent agent{system, realSpooler(), realPictureDriver()};
   std::unique_ptr<AgentService> service;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/agent/agent.h"
 #include "core/agent/http.h"
+#include "tests/support/fake_picture_driver.h"
 #include "tests/support/fake_spooler.h"
 #include "tests/support/fake_system.h"
 
@@ -22,7 +23,8 @@ struct AgentFixture {
 
   FakeSystem system;
   FakeSpooler spooler;
-  Agent agent{system, spooler};
+  FakePictureDriver driver;
+  Agent agent{system, spooler, driver};
 };
 
 }  // namespace tw::test

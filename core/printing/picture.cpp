@@ -1,0 +1,81 @@
+#include "core/printing/picture.h"
+
+#include <spng.h>
+
+#include <memory>
+
+namespace tw {
+
+namespace {
+
+// Pictures larger than this are refused before anything is allocated for them.
+constexpr uint32_t kMaxSide = 30000;
+constexpr uint64_t kMaxPixels = 60'000'000;
+
+}  // namespace
+
+Result<Picture> decodePng(std::string_view bytes) {
+  Error unreadable("not a readable PNG picture");
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) return unreadable;
+  spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+  spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
+  spng_set_chunk_limits(ctx.get(), 64 << 20, 64 << 20);
+  if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0) return unreadable;
+  spng_ihdr ihdr{};
+  if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return unreadable;
+  if (uint64_t(ihdr.width) * ihdr.height > kMaxPixels) return unreadable;
+  size_t size = 0;
+  if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0) return unreadable;
+  Picture picture;
+  picture.width = ihdr.width;
+  picture.height = ihdr.height;
+  picture.rgba.resize(size);
+  // Transparency chunks of grey, colour and palette pictures become alpha. The whole file
+  // is read, so a cut or damaged end is noticed too.
+  if (spng_decode_image(ctx.get(), picture.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) !=
+      0) {
+    return unreadable;
+  }
+  return picture;
+}
+
+Dib dib24(const Picture& p) {
+  const uint32_t w = p.width, h = p.height;
+  const size_t stride = (3 * size_t(w) + 3) & ~size_t(3);
+  Dib dib;
+  dib.bits.assign(stride * h, 0);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* src = p.rgba.data() + size_t(y) * w * 4;
+    uint8_t* dst = dib.bits.data() + size_t(y) * stride;
+    for (uint32_t x = 0; x < w; ++x, src += 4, dst += 3) {
+      // Source over an opaque white canvas, in 16-bit premultiplied terms rounded down to
+      // 8 bits: half-transparent black gives 127.
+      const uint32_t m = 0xFFFF;
+      uint32_t sa = uint32_t(src[3]) * 0x101;
+      uint32_t keep = (m - sa) * 0x101;
+      auto over = [&](uint8_t channel) {
+        uint32_t s = uint32_t(channel) * sa / 0xFF;
+        return static_cast<uint8_t>((0xFFu * keep / m + s) >> 8);
+      };
+      dst[0] = over(src[2]);  // blue
+      dst[1] = over(src[1]);  // green
+      dst[2] = over(src[0]);  // red
+    }
+  }
+  dib.header.Width = static_cast<int32_t>(w);
+  dib.header.Height = -static_cast<int32_t>(h);
+  dib.header.SizeImage = static_cast<uint32_t>(stride * h);
+  return dib;
+}
+
+int16_t tenthsOfMillimetre(double mm) {
+  double tenths = mm * 10 + 0.5;
+  if (tenths >= 32767) return 32767;  // the paper fields are signed 16-bit
+  if (tenths < 0) return 0;
+  return static_cast<int16_t>(tenths);
+}
+
+int32_t devicePixels(double mm, int32_t dpi) { return static_cast<int32_t>(mm / 25.4 * dpi + 0.5); }
+
+}  // namespace tw

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/base/error.h"
+#include "platform/picture_driver.h"
+
+namespace tw {
+
+// A decoded picture: 8-bit red, green, blue and alpha (not premultiplied), rows top first.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Decodes a PNG of any colour type and bit depth. Not a PNG, a bad checksum, a cut file or
+// an absurd size is an error. Gamma information is ignored: label pictures are drawn in the
+// values they hold.
+Result<Picture> decodePng(std::string_view bytes);
+
+// The picture as the driver takes it: blended onto opaque white (source over, in 8-bit
+// premultiplied terms) and written as blue-green-red rows padded to a multiple of 4 bytes.
+struct Dib {
+  std::vector<uint8_t> bits;
+  bitmapInfoHeader header;
+};
+Dib dib24(const Picture& picture);
+
+// A label dimension in tenths of a millimetre, as the driver's 16-bit paper fields take it:
+// 10 x mm + 0.5 with the fraction dropped, and never more than 32767.
+int16_t tenthsOfMillimetre(double mm);
+
+// A label dimension in device pixels: mm / 25.4 x dpi + 0.5 with the fraction dropped.
+int32_t devicePixels(double mm, int32_t dpi);
+
+}  // namespace tw

@@ -1,0 +1,116 @@
+#include "core/printing/picture.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/png_encode.h"
+
+namespace tw {
+namespace {
+
+using test::encodePng;
+using test::PngExtras;
+
+// The decoded RGBA of the single pixel of a 1 x 1 picture.
+std::vector<uint8_t> onePixel(const std::string& png) {
+  Result<Picture> p = decodePng(png);
+  EXPECT_FALSE(p.failed()) << p.error().text();
+  if (p.failed()) return {};
+  EXPECT_EQ(p.value().width, 1u);
+  return p.value().rgba;
+}
+
+TEST(Png, DecodesEveryColourTypeAndDepthToRgba) {
+  using V = std::vector<uint8_t>;
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 1, {0x80})), (V{255, 255, 255, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 4, {0x70})), (V{119, 119, 119, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {0x40})), (V{64, 64, 64, 255}));
+  // 16-bit samples are given to the encoder in host order; decoding keeps the high byte.
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 16, {0x34, 0x12})), (V{0x12, 0x12, 0x12, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 2, 8, {1, 2, 3})), (V{1, 2, 3, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 2, 16, {0, 1, 0, 2, 0, 3})), (V{1, 2, 3, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 4, 8, {9, 128})), (V{9, 9, 9, 128}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 6, 8, {1, 2, 3, 4})), (V{1, 2, 3, 4}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 6, 16, {0, 1, 0, 2, 0, 3, 0, 4})), (V{1, 2, 3, 4}));
+  PngExtras palette{.paletteRgb = {10, 20, 30, 40, 50, 60}, .paletteAlpha = {255, 0}};
+  EXPECT_EQ(onePixel(encodePng(1, 1, 3, 8, {1}, palette)), (V{40, 50, 60, 0}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 3, 2, {0x00}, palette)), (V{10, 20, 30, 255}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {7}, PngExtras{.transparentGrey = 7})),
+            (V{7, 7, 7, 0}));
+  // Gamma information is not applied.
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {100}, PngExtras{.gamma = 1.0})),
+            (V{100, 100, 100, 255}));
+}
+
+TEST(Png, RefusesWhatIsNotAValidPng) {
+  std::string good = test::solidPng(4, 4, 0x000000FF);
+  std::string badCrc = good;
+  badCrc[29] ^= 1;  // inside the header chunk's checksum
+  std::string badData = good;
+  badData[good.size() - 20] ^= 0x55;  // inside the compressed pixels
+  std::string jpeg = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00";
+  for (const std::string& bytes : {std::string(), std::string("not a picture"), jpeg,
+                                   good.substr(0, good.size() / 2), good.substr(0, 8), badCrc,
+                                   badData}) {
+    EXPECT_TRUE(decodePng(bytes).failed()) << bytes.size();
+  }
+  EXPECT_FALSE(decodePng(good).failed());
+}
+
+TEST(Png, RefusesAbsurdSizesBeforeAllocating) {
+  // The header alone, with no pixels behind it.
+  EXPECT_TRUE(decodePng(encodePng(1, 1, 0, 8, {0}).substr(0, 33)).failed());
+  EXPECT_TRUE(decodePng(encodePng(30001, 1, 0, 1, std::vector<uint8_t>(3751, 0))).failed());
+}
+
+TEST(Dib24, RowsArePaddedToFourBytes) {
+  struct Case {
+    uint32_t width;
+    uint32_t stride;
+  } cases[] = {{1, 4}, {3, 12}, {4, 12}, {5, 16}};
+  for (const Case& c : cases) {
+    Picture p{c.width, 2, std::vector<uint8_t>(c.width * 2 * 4, 0xFF)};
+    Dib dib = dib24(p);
+    EXPECT_EQ(dib.bits.size(), c.stride * 2) << c.width;
+    EXPECT_EQ(dib.header.SizeImage, c.stride * 2);
+    EXPECT_EQ(dib.header.Width, int32_t(c.width));
+    EXPECT_EQ(dib.header.Height, -2);
+    EXPECT_EQ(dib.header.Size, 40u);
+    EXPECT_EQ(dib.header.BitCount, 24);
+    EXPECT_EQ(dib.header.Planes, 1);
+    for (uint32_t pad = 3 * c.width; pad < c.stride; ++pad) EXPECT_EQ(dib.bits[pad], 0);
+  }
+}
+
+TEST(Dib24, BlendsOntoWhiteAndWritesBlueGreenRed) {
+  struct Case {
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> bgr;
+  } cases[] = {
+      {{0, 0, 0, 255}, {0, 0, 0}},
+      {{0, 0, 0, 128}, {127, 127, 127}},
+      {{0, 0, 0, 0}, {255, 255, 255}},
+      {{255, 255, 255, 0}, {255, 255, 255}},
+      {{200, 100, 50, 0}, {255, 255, 255}},
+      {{10, 20, 30, 255}, {30, 20, 10}},
+      {{255, 0, 0, 128}, {127, 127, 255}},
+  };
+  for (const Case& c : cases) {
+    Dib dib = dib24(Picture{1, 1, c.rgba});
+    EXPECT_EQ(std::vector<uint8_t>(dib.bits.begin(), dib.bits.begin() + 3), c.bgr);
+  }
+}
+
+TEST(LabelSize, TenthsAndDevicePixels) {
+  EXPECT_EQ(tenthsOfMillimetre(57.45), 575);
+  EXPECT_EQ(tenthsOfMillimetre(100), 1000);
+  EXPECT_EQ(tenthsOfMillimetre(0.04), 0);
+  EXPECT_EQ(tenthsOfMillimetre(3276.7), 32767);
+  EXPECT_EQ(tenthsOfMillimetre(5000), 32767);  // clamped rather than wrapped negative
+  EXPECT_EQ(devicePixels(100, 203), 799);
+  EXPECT_EQ(devicePixels(50, 203), 400);
+  EXPECT_EQ(devicePixels(100, 300), 1181);
+  EXPECT_EQ(devicePixels(50, 300), 591);
+}
+
+}  // namespace
+}  // namespace tw

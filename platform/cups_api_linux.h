@@ -1,0 +1,45 @@
+#pragma once
+
+// libcups, loaded and bound by name on first use, as the Windows build does with the
+// spooler and graphics libraries: it pulls in TLS, Kerberos and DNS-SD libraries that
+// would otherwise double the agent's memory and start-up time before anyone prints.
+//
+// The PPD functions are deprecated in CUPS 2.4 but remain the way to a queue's driver
+// settings; their warnings are silenced in the files that include this header only.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <cups/raster.h>
+
+#include <string>
+
+#include "core/base/error.h"
+
+namespace tw::cups {
+
+#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                          \
+  X(cupsServer) X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(cupsGetDests2)  \
+  X(cupsFreeDests) X(cupsGetOption) X(cupsLastError) X(cupsLastErrorString)                \
+  X(cupsGetNamedDest) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData)        \
+  X(cupsFinishDocument) X(cupsCancelJob2) X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose)        \
+  X(ppdMarkDefaults) X(ppdMarkOption) X(cupsRasterInterpretPPD) X(cupsRasterOpenIO)        \
+  X(cupsRasterWriteHeader2) X(cupsRasterWritePixels) X(cupsRasterClose)
+
+struct Api {
+#define TAGWRIGHT_DECLARE(name) decltype(&::name) name = nullptr;
+  TAGWRIGHT_CUPS_FUNCTIONS(TAGWRIGHT_DECLARE)
+#undef TAGWRIGHT_DECLARE
+  std::string loadError;  // why the library could not be bound; empty when it was
+};
+
+// The bound library.
+const Api& api();
+
+// The last CUPS error of this thread, as a user-facing text.
+Error lastError();
+
+// A new connection to the scheduler; null with `error` set when there is none.
+http_t* connect(Error* error);
+
+}  // namespace tw::cups
