@@ -21,3 +21,6 @@ wrk -t2 -c50 -d10s http://127.0.0.1:41951/v1/info | grep -E "Requests/sec|Latenc
 echo "== raw printing to a network printer on loopback"
 kill $agent; wait $agent 2>/dev/null || true
 build-bench/bench/print_bench
+
+echo "== picture printing pipeline"
+build-bench/bench/picture_bench

@@ -16,10 +16,10 @@ const Api& api() {
       bound.loadError = std::string("CUPS is not available: ") + (why ? why : "libcups.so.2");
       return;
     }
-#define TAGWRIGHT_BIND(name)                                                  \
-  bound.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));        \
-  if (!bound.name && bound.loadError.empty()) {                               \
-    bound.loadError = "CUPS is not available: libcups has no " #name;         \
+#define TAGWRIGHT_BIND(name)                                           \
+  bound.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  if (!bound.name && bound.loadError.empty()) {                        \
+    bound.loadError = "CUPS is not available: libcups has no " #name;  \
   }
     TAGWRIGHT_CUPS_FUNCTIONS(TAGWRIGHT_BIND)
 #undef TAGWRIGHT_BIND
@@ -38,8 +38,8 @@ http_t* connect(Error* error) {
     *error = Error(c.loadError);
     return nullptr;
   }
-  http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC,
-                                c.cupsEncryption(), 1, 30000, nullptr);
+  http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(),
+                                1, 30000, nullptr);
   if (!http) *error = lastError();
   return http;
 }

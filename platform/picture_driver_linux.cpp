@@ -137,8 +137,7 @@ class CupsPictureDriver final : public PictureDriver {
     PpdPrinter* p = from<PpdPrinter>(printer);
     char path[1024] = "";
     time_t modified = 0;
-    http_status_t status =
-        api().cupsGetPPD3(p->http, name.c_str(), &modified, path, sizeof path);
+    http_status_t status = api().cupsGetPPD3(p->http, name.c_str(), &modified, path, sizeof path);
     Settings s;
     if (status == HTTP_STATUS_OK) {
       p->ppdPath = path;
@@ -206,8 +205,8 @@ class CupsPictureDriver final : public PictureDriver {
     const cups::Api& c = api();
     d->job = c.cupsCreateJob(d->http, d->name.c_str(), title.c_str(), 0, nullptr);
     if (d->job == 0) return cups::lastError();
-    if (c.cupsStartDocument(d->http, d->name.c_str(), d->job, title.c_str(), "application/vnd.cups-raster",
-                            1) != HTTP_STATUS_CONTINUE) {
+    if (c.cupsStartDocument(d->http, d->name.c_str(), d->job, title.c_str(),
+                            "application/vnd.cups-raster", 1) != HTTP_STATUS_CONTINUE) {
       Error e = cups::lastError();
       cancel(d);
       return e;

@@ -9,8 +9,12 @@ namespace {
 
 using cups::api;
 
-Error cupsError() { return cups::lastError(); }
-http_t* connectToCups(Error* error) { return cups::connect(error); }
+Error cupsError() {
+  return cups::lastError();
+}
+http_t* connectToCups(Error* error) {
+  return cups::connect(error);
+}
 
 // One open printer: its connection, and the job once a document was started. The document
 // itself is sent only with the first bytes, because CUPS refuses an empty one.

@@ -11,8 +11,9 @@ class PictureDriver;
 class Spooler;
 class System;
 
-// Everything the agent's handlers share: the platform with its spooler and driver, the settings with their
-// lock, the activity log and the host mode. One per process; tests make their own with fakes.
+// Everything the agent's handlers share: the platform with its spooler and driver, the settings
+// with their lock, the activity log and the host mode. One per process; tests make their own with
+// fakes.
 struct Agent {
   Agent(System& system, Spooler& spooler, PictureDriver& pictureDriver);
 

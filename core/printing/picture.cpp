@@ -76,6 +76,8 @@ int16_t tenthsOfMillimetre(double mm) {
   return static_cast<int16_t>(tenths);
 }
 
-int32_t devicePixels(double mm, int32_t dpi) { return static_cast<int32_t>(mm / 25.4 * dpi + 0.5); }
+int32_t devicePixels(double mm, int32_t dpi) {
+  return static_cast<int32_t>(mm / 25.4 * dpi + 0.5);
+}
 
 }  // namespace tw

@@ -26,12 +26,33 @@ class PicturePrintingTest : public ::testing::Test {
 TEST_F(PicturePrintingTest, PagesGoCopyByCopyInOneDocument) {
   ASSERT_FALSE(print({first, second}, 3));
   std::string page1 = "draw 3x2 at 0,0 as 799x400", page2 = "draw 5x9 at 0,0 as 799x400";
-  EXPECT_EQ(driver.takeCalls(),
-            (Calls{"openPrinter Zebra", "readSettings", "setLabelSize 1000x500", "mergeSettings",
-                   "createDevice Zebra", "startDoc Labels", "startPage", page1, "endPage",
-                   "startPage", page2, "endPage", "startPage", page1, "endPage", "startPage",
-                   page2, "endPage", "startPage", page1, "endPage", "startPage", page2,
-                   "endPage", "endDoc", "deleteDevice", "closePrinter"}));
+  EXPECT_EQ(driver.takeCalls(), (Calls{"openPrinter Zebra",
+                                       "readSettings",
+                                       "setLabelSize 1000x500",
+                                       "mergeSettings",
+                                       "createDevice Zebra",
+                                       "startDoc Labels",
+                                       "startPage",
+                                       page1,
+                                       "endPage",
+                                       "startPage",
+                                       page2,
+                                       "endPage",
+                                       "startPage",
+                                       page1,
+                                       "endPage",
+                                       "startPage",
+                                       page2,
+                                       "endPage",
+                                       "startPage",
+                                       page1,
+                                       "endPage",
+                                       "startPage",
+                                       page2,
+                                       "endPage",
+                                       "endDoc",
+                                       "deleteDevice",
+                                       "closePrinter"}));
 }
 
 TEST_F(PicturePrintingTest, SizeFollowsTheResolutionAndPlacementTheOffsets) {
@@ -51,8 +72,8 @@ TEST_F(PicturePrintingTest, ABadPictureAbortsTheWholeDocument) {
   EXPECT_EQ(e.text(), "picture 2 could not be read");
   Calls calls = driver.takeCalls();
   EXPECT_EQ(Calls(calls.end() - 6, calls.end()),
-            (Calls{"startPage", "draw 3x2 at 0,0 as 799x400", "endPage", "abortDoc",
-                   "deleteDevice", "closePrinter"}));
+            (Calls{"startPage", "draw 3x2 at 0,0 as 799x400", "endPage", "abortDoc", "deleteDevice",
+                   "closePrinter"}));
 }
 
 TEST_F(PicturePrintingTest, EachStepsFailureHasItsMessageAndClosesWhatWasOpened) {
@@ -70,7 +91,9 @@ TEST_F(PicturePrintingTest, EachStepsFailureHasItsMessageAndClosesWhatWasOpened)
       {[](auto& d) { d.failCreateDevice = true; },
        "could not open the printer driver",
        {"createDevice Zebra", "closePrinter"}},
-      {[](auto& d) { d.deviceCaps = {0, 203, 0, 0}; },
+      {[](auto& d) {
+         d.deviceCaps = {0, 203, 0, 0};
+       },
        "the printer driver gave no resolution",
        {"createDevice Zebra", "deleteDevice", "closePrinter"}},
       {[](auto& d) { d.startDocError = "Access is denied."; },

@@ -34,8 +34,7 @@ TEST(Png, DecodesEveryColourTypeAndDepthToRgba) {
   PngExtras palette{.paletteRgb = {10, 20, 30, 40, 50, 60}, .paletteAlpha = {255, 0}};
   EXPECT_EQ(onePixel(encodePng(1, 1, 3, 8, {1}, palette)), (V{40, 50, 60, 0}));
   EXPECT_EQ(onePixel(encodePng(1, 1, 3, 2, {0x00}, palette)), (V{10, 20, 30, 255}));
-  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {7}, PngExtras{.transparentGrey = 7})),
-            (V{7, 7, 7, 0}));
+  EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {7}, PngExtras{.transparentGrey = 7})), (V{7, 7, 7, 0}));
   // Gamma information is not applied.
   EXPECT_EQ(onePixel(encodePng(1, 1, 0, 8, {100}, PngExtras{.gamma = 1.0})),
             (V{100, 100, 100, 255}));
@@ -48,9 +47,9 @@ TEST(Png, RefusesWhatIsNotAValidPng) {
   std::string badData = good;
   badData[good.size() - 20] ^= 0x55;  // inside the compressed pixels
   std::string jpeg = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00";
-  for (const std::string& bytes : {std::string(), std::string("not a picture"), jpeg,
-                                   good.substr(0, good.size() / 2), good.substr(0, 8), badCrc,
-                                   badData}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("not a picture"), jpeg, good.substr(0, good.size() / 2),
+        good.substr(0, 8), badCrc, badData}) {
     EXPECT_TRUE(decodePng(bytes).failed()) << bytes.size();
   }
   EXPECT_FALSE(decodePng(good).failed());
@@ -86,12 +85,9 @@ TEST(Dib24, BlendsOntoWhiteAndWritesBlueGreenRed) {
     std::vector<uint8_t> rgba;
     std::vector<uint8_t> bgr;
   } cases[] = {
-      {{0, 0, 0, 255}, {0, 0, 0}},
-      {{0, 0, 0, 128}, {127, 127, 127}},
-      {{0, 0, 0, 0}, {255, 255, 255}},
-      {{255, 255, 255, 0}, {255, 255, 255}},
-      {{200, 100, 50, 0}, {255, 255, 255}},
-      {{10, 20, 30, 255}, {30, 20, 10}},
+      {{0, 0, 0, 255}, {0, 0, 0}},          {{0, 0, 0, 128}, {127, 127, 127}},
+      {{0, 0, 0, 0}, {255, 255, 255}},      {{255, 255, 255, 0}, {255, 255, 255}},
+      {{200, 100, 50, 0}, {255, 255, 255}}, {{10, 20, 30, 255}, {30, 20, 10}},
       {{255, 0, 0, 128}, {127, 127, 255}},
   };
   for (const Case& c : cases) {

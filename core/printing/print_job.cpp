@@ -40,8 +40,8 @@ Error printJob(Agent& agent, Job job) {
     if (!(job.WidthMM > 0 && job.WidthMM <= 2000 && job.HeightMM > 0 && job.HeightMM <= 5000)) {
       return Error("label size is missing or wrong");
     }
-    return sysPrintImages(agent.pictureDriver, job.Printer, job.Data, job.Copies, job.Title, job.WidthMM,
-                          job.HeightMM);
+    return sysPrintImages(agent.pictureDriver, job.Printer, job.Data, job.Copies, job.Title,
+                          job.WidthMM, job.HeightMM);
   }
   return Error("unknown print type");
 }

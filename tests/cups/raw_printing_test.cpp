@@ -6,42 +6,12 @@
 #include <random>
 #include <thread>
 
-#include "core/agent/agent.h"
-#include "core/agent/start.h"
 #include "core/printing/printer_list.h"
-#include "platform/picture_driver.h"
-#include "platform/spooler.h"
+#include "tests/cups/cups_environment.h"
 #include "tests/support/base64_encode.h"
-#include "tests/support/cups_sandbox.h"
-#include "tests/support/fake_printer.h"
-#include "tests/support/fake_system.h"
-#include "tests/support/http_client.h"
 
 namespace tw::test {
 namespace {
-
-// One scheduler and its printers for the whole binary: queues take a second to create.
-struct Environment {
-  FakePrinter rawPrinter, zplPrinter, namedPrinter, credsPrinter;
-  CupsSandbox cups;
-  bool ready = false;
-
-  Environment() {
-    if (!cups.running()) return;
-    ready = cups.addQueue("RawQ", rawPrinter.port(), {"-m", "raw"}) &&
-            cups.addQueue("ZebraZPL", zplPrinter.port(), {"-m", "drv:///sample.drv/zebra.ppd"}) &&
-            cups.addQueue("\u00c9tiquettes-\u6807\u7b7e", namedPrinter.port(), {"-m", "raw"}) &&
-            cups.run({"lpadmin", "-p", "Creds", "-E", "-v",
-                      "socket://user:secret@127.0.0.1:" + std::to_string(credsPrinter.port()), "-m",
-                      "raw"}) == 0 &&
-            cups.setDefault("ZebraZPL");
-  }
-};
-
-Environment& env() {
-  static Environment* e = new Environment();
-  return *e;
-}
 
 std::string randomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -50,31 +20,15 @@ std::string randomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-class CupsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(env().ready) << "the private CUPS scheduler did not start:\n" << env().cups.log();
-    service = AgentService::start(agent, "127.0.0.1", 0, true);
-    ASSERT_TRUE(service);
-  }
-  HttpReply post(const std::string& target, const std::string& body) {
-    return call(service->port(), "POST", target, body);
-  }
-
-  FakeSystem system;
-  Agent agent{system, realSpooler(), realPictureDriver()};
-  std::unique_ptr<AgentService> service;
-};
-
 TEST_F(CupsTest, ListsTheQueuesWithDriverPortAndDefault) {
-  std::vector<Printer> printers = allPrinters(agent);
+  std::vector<Printer> printers = allPrinters(*agent);
   auto find = [&](const std::string& name) -> const Printer* {
     for (const Printer& p : printers) {
       if (p.Name == name) return &p;
     }
     return nullptr;
   };
-  ASSERT_EQ(printers.size(), 4u);
+  ASSERT_EQ(printers.size(), 6u);
   const Printer* zpl = find("ZebraZPL");
   ASSERT_TRUE(zpl);
   EXPECT_EQ(zpl->Kind, "installed");
@@ -140,11 +94,11 @@ TEST_F(CupsTest, ASchedulerThatIsDownLeavesTheNetworkPrinters) {
   std::string saved = getenv("CUPS_SERVER");
   setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
   std::vector<Printer> printers;
-  std::thread([&] { printers = allPrinters(agent); }).join();
+  std::thread([&] { printers = allPrinters(*agent); }).join();
   setenv("CUPS_SERVER", saved.c_str(), 1);
   ASSERT_EQ(printers.size(), 1u);
   EXPECT_EQ(printers[0].Kind, "network");
-  EXPECT_NE(agent.log.lines()[0].find("Could not list printers: "), std::string::npos);
+  EXPECT_NE(agent->log.lines()[0].find("Could not list printers: "), std::string::npos);
 }
 
 TEST_F(CupsTest, NetworkPrintersThroughTheServiceOverIpv4AndIpv6) {

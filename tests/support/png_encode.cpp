@@ -35,8 +35,8 @@ std::string encodePng(uint32_t width, uint32_t height, uint8_t colourType, uint8
     spng_set_trns(ctx, &trns);
   }
   if (extras.gamma > 0) spng_set_gama(ctx, extras.gamma);
-  int err = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                              SPNG_ENCODE_FINALIZE);
+  int err =
+      spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (err) {
     spng_ctx_free(ctx);
     throw std::runtime_error(std::string("png encoding failed: ") + spng_strerror(err));
