@@ -3,7 +3,7 @@
 #include <spng.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tw::test {
@@ -31,7 +31,7 @@ std::string encodePng(uint32_t width, uint32_t height, uint8_t colourType, uint8
     spng_trns trns{};
     trns.gray = static_cast<uint16_t>(std::max(extras.transparentGrey, 0));
     trns.n_type3_entries = static_cast<uint32_t>(extras.paletteAlpha.size());
-    std::memcpy(trns.type3_alpha, extras.paletteAlpha.data(), extras.paletteAlpha.size());
+    std::copy(extras.paletteAlpha.begin(), extras.paletteAlpha.end(), trns.type3_alpha);
     spng_set_trns(ctx, &trns);
   }
   if (extras.gamma > 0) spng_set_gama(ctx, extras.gamma);
