@@ -20,7 +20,8 @@ namespace tw::cups {
 
 #define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                           \
   X(cupsServer)                                                                               \
-  X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(cupsGetDests2) X(cupsFreeDests) \
+  X(ippPort)                                                                                  \
+  X(cupsEncryption) X(httpConnect2) X(httpClose) X(cupsGetDests2) X(cupsFreeDests)            \
       X(cupsGetOption) X(cupsLastError) X(cupsLastErrorString) X(cupsGetNamedDest)            \
           X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument) \
               X(cupsCancelJob2) X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose) X(ppdMarkDefaults)  \

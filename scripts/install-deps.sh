@@ -6,7 +6,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
   # libraries
-  libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev libspng-dev
+  libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev libspng-dev libcurl4-openssl-dev
   # tests and benchmarks (cups: a private scheduler for the printing tests)
   libgtest-dev curl wrk cups
 )

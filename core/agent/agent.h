@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/base/wake_signal.h"
 #include "core/log/activity_log.h"
 #include "core/settings/settings.h"
 
@@ -25,6 +26,8 @@ struct Agent {
   // "agent" until started from the desktop program, then "desktop"; written before the
   // server starts and only read afterwards.
   std::string hostMode = "agent";
+  // Wakes the station loop at once (POST /v1/station).
+  WakeSignal stationWake;
 };
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include "core/printing/network_printers.h"
 #include "core/printing/print_job.h"
 #include "core/printing/printer_list.h"
+#include "core/station/station.h"
 
 namespace tw {
 
@@ -22,7 +23,8 @@ Handler routes(Agent& agent) {
       .add("GET", "/v1/printers", bind(handlePrinters))
       .add("POST", "/v1/print", bind(handlePrint))
       .add("POST", "/v1/network", bind(handleAddNetwork))
-      .add("DELETE", "/v1/network", bind(handleDeleteNetwork));
+      .add("DELETE", "/v1/network", bind(handleDeleteNetwork))
+      .add("POST", "/v1/station", bind(handleStation));
   return guard(router);
 }
 

@@ -5,14 +5,19 @@
 #include "core/agent/routes.h"
 #include "core/agent/server.h"
 #include "core/log/diag.h"
+#include "core/station/relay_queue.h"
+#include "core/station/station.h"
+#include "platform/http_client.h"
 #include "platform/picture_driver.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
 
 namespace tw {
 
-AgentService::AgentService(std::unique_ptr<HttpServer> server) : server_(std::move(server)) {}
-AgentService::~AgentService() = default;
+AgentService::~AgentService() {
+  if (agent_) agent_->stationWake.stop();
+  if (stationThread_.joinable()) stationThread_.join();
+}
 
 uint16_t AgentService::port() const {
   return server_->port();
@@ -20,13 +25,29 @@ uint16_t AgentService::port() const {
 
 std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::string& ip,
                                                   uint16_t port, bool desktop) {
+  return start(agent, ip, port, desktop, realStationClock());
+}
+
+std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::string& ip,
+                                                  uint16_t port, bool desktop,
+                                                  StationClock& clock) {
   if (desktop) agent.hostMode = "desktop";
   std::unique_ptr<HttpServer> server = HttpServer::bind(ip, port);
   if (!server) return nullptr;
   agent.settings.loadConfig();
-  server->serve(routes(agent), [](const std::string& error) { Diag(error); });
+
+  std::unique_ptr<AgentService> service(new AgentService());
+  service->agent_ = &agent;
+  service->server_ = std::move(server);
+  service->server_->serve(routes(agent), [](const std::string& error) { Diag(error); });
+  service->relay_ =
+      makeHttpClient({std::chrono::duration_cast<std::chrono::milliseconds>(kRelayTimeout),
+                      kRelayMaxRedirects, kRelayMaxReplyBytes});
+  service->station_ = std::make_unique<Station>(agent, *service->relay_, clock);
+  service->stationThread_ =
+      std::thread([station = service->station_.get()] { station->stationLoop(); });
   agent.log.Logf("%s %s started on %s (%s)", AgentName, AgentVersion, StatusURL, agent.hostMode);
-  return std::unique_ptr<AgentService>(new AgentService(std::move(server)));
+  return service;
 }
 
 bool Start(bool desktop) {

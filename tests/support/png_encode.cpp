@@ -2,8 +2,8 @@
 
 #include <spng.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tw::test {
