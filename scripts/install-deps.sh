@@ -7,11 +7,15 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   # libraries
   libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev libspng-dev libcurl4-openssl-dev
-  # tests and benchmarks (cups: a private scheduler for the printing tests)
-  libgtest-dev curl wrk cups
+  # tests and benchmarks (cups: a private scheduler for the printing tests; chromium for
+  # the browser tests of the agent page)
+  libgtest-dev curl wrk cups chromium
 )
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Node.js runs the browser tests; the machine's own is used when there is one.
+command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

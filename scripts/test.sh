@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit and integration tests,
-# printing through a private CUPS scheduler, end-to-end tests of the built program, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# printing through a private CUPS scheduler, end-to-end tests of the built program, the
+# agent page in a browser, then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,9 @@ echo "== printing through a private CUPS scheduler"
 ctest --test-dir build -L cups --output-on-failure --timeout 600
 echo "== end-to-end tests"
 ctest --test-dir build -L e2e --output-on-failure --timeout 300
+echo "== the agent page in a browser"
+npm ci --no-audit --no-fund --loglevel=error
+node --test --test-concurrency=1 tests/browser/
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize

@@ -1,5 +1,6 @@
 #include "core/agent/routes.h"
 
+#include "core/agent/agent_page.h"
 #include "core/agent/guard.h"
 #include "core/agent/housekeeping.h"
 #include "core/agent/router.h"
@@ -15,7 +16,8 @@ Handler routes(Agent& agent) {
     return [&agent, handler](const Request& req, Response& res) { handler(agent, req, res); };
   };
   Router router;
-  router.add("GET", "/v1/info", bind(handleInfo))
+  router.add("GET", "/", bind(handleAgentPage))
+      .add("GET", "/v1/info", bind(handleInfo))
       .add("GET", "/v1/log", bind(handleLog))
       .add("POST", "/v1/open", bind(handleOpen))
       .add("POST", "/v1/autostart", bind(handleAutoStart))

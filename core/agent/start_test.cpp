@@ -96,6 +96,17 @@ TEST_F(AgentServiceTest, RouterAnswersUnknownPathsAndWrongMethodsAfterTheGuard) 
   EXPECT_EQ(raw("GET", "/nothing", {{"Host", "evil.example:41951"}}).status, 403);
 }
 
+TEST_F(AgentServiceTest, TheRootServesTheAgentPage) {
+  test::HttpReply page = raw("GET", "/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page.header("Content-Security-Policy").size(), 109u);
+  EXPECT_FALSE(page.hasHeader("Cache-Control"));
+  EXPECT_TRUE(page.body.starts_with("<!doctype html>"));
+  EXPECT_EQ(page.body.find('@'), page.body.find("@media"));  // every build-time text filled in
+  EXPECT_EQ(raw("GET", "/index.html").status, 404);
+}
+
 TEST_F(AgentServiceTest, HeadAnswersGetRoutesWithHeadersOnly) {
   test::HttpReply get = raw("GET", "/v1/info");
   test::HttpReply head = raw("HEAD", "/v1/info", {{"X-Tagwright", "1"}});
