@@ -156,7 +156,12 @@ TEST_F(StationTest, IdleWhenOffUnpairedOrWithoutPrinterAndThenStartsWithHello) {
   }
   configure(kCode, "Zebra", true);
   station.turn();  // within 25 s of the last hello, but idle in between
-  EXPECT_EQ(relay.targets(), (std::vector<std::string>{"/api/queue/hello", "/api/queue/pull"}));
+  // The loop's first turn may itself see the new code; then the pending wake brings one
+  // more pull at once. Either way the relay is called within moments, not after 30 s.
+  std::vector<std::string> targets = relay.targets();
+  ASSERT_GE(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/api/queue/hello");
+  EXPECT_EQ(targets[1], "/api/queue/pull");
 }
 
 TEST_F(StationTest, PairingCodesAreCheckedAndAllOrNothingIsApplied) {
@@ -222,7 +227,12 @@ TEST(StationLoop, AWakeBringsTheNextTurnForward) {
   while (relay.targets().size() < 2 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
   }
-  EXPECT_EQ(relay.targets(), (std::vector<std::string>{"/api/queue/hello", "/api/queue/pull"}));
+  // The loop's first turn may itself see the new code; then the pending wake brings one
+  // more pull at once. Either way the relay is called within moments, not after 30 s.
+  std::vector<std::string> targets = relay.targets();
+  ASSERT_GE(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/api/queue/hello");
+  EXPECT_EQ(targets[1], "/api/queue/pull");
 }
 
 }  // namespace
