@@ -1,0 +1,41 @@
+#pragma once
+
+// winspool.drv and gdi32.dll, loaded from the system folder only and bound by name on first
+// use: the program does not import them, and no copy planted beside the program is loaded.
+#include <windows.h>
+#include <winspool.h>
+
+namespace tw::win {
+
+struct Winspool {
+  decltype(&::EnumPrintersW) EnumPrintersW = nullptr;
+  decltype(&::GetDefaultPrinterW) GetDefaultPrinterW = nullptr;
+  decltype(&::OpenPrinterW) OpenPrinterW = nullptr;
+  decltype(&::ClosePrinter) ClosePrinter = nullptr;
+  decltype(&::StartDocPrinterW) StartDocPrinterW = nullptr;
+  decltype(&::StartPagePrinter) StartPagePrinter = nullptr;
+  decltype(&::WritePrinter) WritePrinter = nullptr;
+  decltype(&::EndPagePrinter) EndPagePrinter = nullptr;
+  decltype(&::EndDocPrinter) EndDocPrinter = nullptr;
+  decltype(&::DocumentPropertiesW) DocumentPropertiesW = nullptr;
+  bool loaded = false;
+};
+
+struct Gdi {
+  decltype(&::CreateDCW) CreateDCW = nullptr;
+  decltype(&::DeleteDC) DeleteDC = nullptr;
+  decltype(&::GetDeviceCaps) GetDeviceCaps = nullptr;
+  decltype(&::StartDocW) StartDocW = nullptr;
+  decltype(&::EndDoc) EndDoc = nullptr;
+  decltype(&::AbortDoc) AbortDoc = nullptr;
+  decltype(&::StartPage) StartPage = nullptr;
+  decltype(&::EndPage) EndPage = nullptr;
+  decltype(&::SetStretchBltMode) SetStretchBltMode = nullptr;
+  decltype(&::StretchDIBits) StretchDIBits = nullptr;
+  bool loaded = false;
+};
+
+const Winspool& winspool();
+const Gdi& gdi();
+
+}  // namespace tw::win
