@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/printing/base64.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -94,22 +95,6 @@ class BareReceiver {
   std::thread thread_;
 };
 
-std::string base64(const std::string& bytes) {
-  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
-    out += k[v >> 18 & 63];
-    out += k[v >> 12 & 63];
-    out += i + 1 < bytes.size() ? k[v >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? k[v & 63] : '=';
-  }
-  return out;
-}
-
 double timedPost(uint16_t port, const std::string& body) {
   auto start = Clock::now();
   int status = bench::httpRequest(port, "POST", "/v1/print", body);
@@ -137,7 +122,7 @@ int main() {
   std::mt19937 rng(1);
   for (char& c : small) c = static_cast<char>(rng());
   std::string smallBody = "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":9999,\"data\":[\"" +
-                          base64(small) + "\"]}";
+                          tw::encodeBase64(small) + "\"]}";
   timedPost(kAgentPort, smallBody);  // warm up
   long before9999 = statusKiB(agent.pid(), "VmRSS");
   double ms9999 = timedPost(kAgentPort, smallBody);
@@ -149,8 +134,8 @@ int main() {
   // the 80 MiB request limit once written as base64.)
   std::string element(32 << 20, '\0');
   for (char& c : element) c = static_cast<char>(rng());
-  std::string body =
-      "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":2,\"data\":[\"" + base64(element) + "\"]}";
+  std::string body = "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":2,\"data\":[\"" +
+                     tw::encodeBase64(element) + "\"]}";
   std::string payload = element + element;
   BareReceiver bare(payload, sink.port());
 

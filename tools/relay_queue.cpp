@@ -16,24 +16,10 @@
 #include "core/agent/read_body.h"
 #include "core/agent/server.h"
 #include "core/json/writer.h"
+#include "core/printing/base64.h"
 #include "platform/system.h"
 
 namespace {
-
-std::string base64(const std::string& bytes) {
-  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
-    out += k[v >> 18 & 63];
-    out += k[v >> 12 & 63];
-    out += i + 1 < bytes.size() ? k[v >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? k[v & 63] : '=';
-  }
-  return out;
-}
 
 struct QueuedJob {
   std::string id, title, prn;
@@ -45,7 +31,7 @@ int nextId = 1;
 
 void push(const std::string& title, const std::string& bytes) {
   std::lock_guard lock(mutex);
-  jobs.push_back({"job-" + std::to_string(nextId++), title, base64(bytes)});
+  jobs.push_back({"job-" + std::to_string(nextId++), title, tw::encodeBase64(bytes)});
   std::printf("queued %s (%zu bytes)\n", title.c_str(), bytes.size());
   std::fflush(stdout);
 }

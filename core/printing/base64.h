@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -11,5 +12,8 @@ namespace tw {
 // are skipped; nothing else is tolerated. On failure gives the offset, counted from 0 in
 // the original text, at which decoding failed, and `data` holds no useful bytes.
 std::optional<size_t> decodeBase64InPlace(std::string& data);
+
+// Standard base64 with padding.
+std::string encodeBase64(std::string_view bytes);
 
 }  // namespace tw

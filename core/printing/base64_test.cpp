@@ -49,25 +49,17 @@ TEST(Base64, ReportsWhereDecodingFailed) {
 
 TEST(Base64, RoundTripsRandomBytesInEveryLength) {
   std::mt19937 rng(7);
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (size_t len = 0; len < 200; ++len) {
     std::string bytes(len, '\0');
     for (char& b : bytes) b = static_cast<char>(rng());
-    std::string text;
-    for (size_t i = 0; i < len; i += 3) {
-      uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-      if (i + 1 < len) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-      if (i + 2 < len) v |= uint8_t(bytes[i + 2]);
-      text += kAlphabet[v >> 18 & 63];
-      text += kAlphabet[v >> 12 & 63];
-      text += i + 1 < len ? kAlphabet[v >> 6 & 63] : '=';
-      text += i + 2 < len ? kAlphabet[v & 63] : '=';
-      if (i % 57 == 54) text += "\r\n";
-    }
+    std::string text = encodeBase64(bytes);
+    EXPECT_EQ(text.size(), (len + 2) / 3 * 4);
+    // Line breaks anywhere are skipped.
+    for (size_t at = 54; at < text.size(); at += 57) text.insert(at, "\r\n");
     ASSERT_EQ(decodeBase64InPlace(text), std::nullopt) << len;
     EXPECT_EQ(text, bytes) << len;
   }
+  EXPECT_EQ(encodeBase64("Hello"), "SGVsbG8=");
 }
 
 }  // namespace
