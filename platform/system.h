@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/base/error.h"
 
@@ -26,12 +27,22 @@ class System {
   virtual Result<std::filesystem::path> programPath() = 0;
 
   virtual Result<std::string> readFile(const std::filesystem::path& path) = 0;
-  // Creates the folder and its parents, readable by the owner only.
-  virtual Error makeDirsOwnerOnly(const std::filesystem::path& dir) = 0;
-  // Creates or empties the file, owner-only, and writes `data` to it.
-  virtual Error writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) = 0;
+  // Who may read what the program writes: the settings are the owner's only (0700/0600),
+  // the window's placement and the installed program are not (0755/0644).
+  enum class Access { OwnerOnly, Shared };
+
+  // Creates the folder and its parents.
+  virtual Error makeDirs(const std::filesystem::path& dir, Access access) = 0;
+  // Creates or empties the file and writes `data` to it.
+  virtual Error writeFile(const std::filesystem::path& path, std::string_view data,
+                          Access access) = 0;
   // Renames `from` over `to`, replacing it.
   virtual Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Deletes a file; one that is not there counts as deleted.
+  virtual Error removeFile(const std::filesystem::path& path) = 0;
+  // Starts a program with these arguments, without waiting for it.
+  virtual Error startProgram(const std::filesystem::path& program,
+                             const std::vector<std::string>& args) = 0;
 
   // The sign-in start entry "Tagwright Print Agent", which starts the program with
   // -background when the user signs in.

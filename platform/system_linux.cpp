@@ -91,18 +91,21 @@ class LinuxSystem final : public System {
     return data;
   }
 
-  Error makeDirsOwnerOnly(const fs::path& dir) override {
+  Error makeDirs(const fs::path& dir, Access access) override {
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) return ok();
+    if (dir.empty() || fs::is_directory(dir, ec)) return ok();
     if (dir.has_parent_path() && dir.parent_path() != dir) {
-      if (Error e = makeDirsOwnerOnly(dir.parent_path())) return e;
+      if (Error e = makeDirs(dir.parent_path(), access)) return e;
     }
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return systemError(errno);
+    if (mkdir(dir.c_str(), access == Access::OwnerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
+      return systemError(errno);
+    }
     return ok();
   }
 
-  Error writeFileOwnerOnly(const fs::path& path, std::string_view data) override {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Error writeFile(const fs::path& path, std::string_view data, Access access) override {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                  access == Access::OwnerOnly ? 0600 : 0644);
     if (fd < 0) return systemError(errno);
     size_t done = 0;
     while (done < data.size()) {
@@ -124,6 +127,23 @@ class LinuxSystem final : public System {
     return ok();
   }
 
+  Error removeFile(const fs::path& path) override {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return systemError(errno);
+    return ok();
+  }
+
+  Error startProgram(const fs::path& program, const std::vector<std::string>& args) override {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
+      return systemError(err);
+    }
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it; never wait for it
+    return ok();
+  }
+
   bool autoStartOn() override {
     Result<std::string> text = readFile(autoStartPath());
     return !text.failed() && desktopEntryActive(text.value());
@@ -133,8 +153,7 @@ class LinuxSystem final : public System {
     fs::path path = autoStartPath();
     if (path.empty()) return Error("the configuration folder is not known");
     if (!on) {
-      if (unlink(path.c_str()) != 0 && errno != ENOENT) return systemError(errno);
-      return ok();
+      return removeFile(path);
     }
     Result<fs::path> self = programPath();
     if (self.failed()) return self.error();
@@ -149,10 +168,10 @@ class LinuxSystem final : public System {
         "Icon=tagwright\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
-    if (Error e = makeDirsOwnerOnly(path.parent_path())) return e;
+    if (Error e = makeDirs(path.parent_path(), Access::OwnerOnly)) return e;
     fs::path tmp = path;
     tmp += ".tmp";
-    if (Error e = writeFileOwnerOnly(tmp, entry)) return e;
+    if (Error e = writeFile(tmp, entry, Access::OwnerOnly)) return e;
     return replaceFile(tmp, path);
   }
 

@@ -33,11 +33,11 @@ TEST(LinuxSystem, OwnerOnlyFilesAndFolders) {
   test::TempDir dir;
   System& system = realSystem();
   fs::path nested = dir.path() / "a" / "b";
-  ASSERT_FALSE(system.makeDirsOwnerOnly(nested));
+  ASSERT_FALSE(system.makeDirs(nested, System::Access::OwnerOnly));
   struct stat st {};
   ASSERT_EQ(stat(nested.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_FALSE(system.writeFileOwnerOnly(nested / "f.tmp", "data"));
+  ASSERT_FALSE(system.writeFile(nested / "f.tmp", "data", System::Access::OwnerOnly));
   ASSERT_EQ(stat((nested / "f.tmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_FALSE(system.replaceFile(nested / "f.tmp", nested / "f"));

@@ -74,6 +74,7 @@ TEST_F(SettingsTest, SaveWritesIndentedFileThroughTmpAndRename) {
   ASSERT_EQ(system.files.count(kPath), 1u);
   EXPECT_EQ(system.files.count(std::string(kPath) + ".tmp"), 0u);
   EXPECT_EQ(system.dirsMade, std::vector<std::string>{"/config/Tagwright Agent"});
+  EXPECT_EQ(system.access[std::string(kPath) + ".tmp"], System::Access::OwnerOnly);
   EXPECT_EQ(system.files[kPath],
             "{\n"
             "  \"netPrinters\": [\n"

@@ -13,16 +13,33 @@ Result<std::string> FakeSystem::readFile(const std::filesystem::path& path) {
   return it->second;
 }
 
-Error FakeSystem::makeDirsOwnerOnly(const std::filesystem::path& dir) {
+Error FakeSystem::makeDirs(const std::filesystem::path& dir, Access) {
   std::lock_guard lock(mutex);
   dirsMade.push_back(dir.string());
   return failMkdir ? Error("Permission denied") : ok();
 }
 
-Error FakeSystem::writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) {
+Error FakeSystem::writeFile(const std::filesystem::path& path, std::string_view data,
+                            Access how) {
   std::lock_guard lock(mutex);
   if (failWrites) return Error("Permission denied");
   files[path.string()] = std::string(data);
+  access[path.string()] = how;
+  return ok();
+}
+
+Error FakeSystem::removeFile(const std::filesystem::path& path) {
+  std::lock_guard lock(mutex);
+  files.erase(path.string());
+  return ok();
+}
+
+Error FakeSystem::startProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex);
+  std::string line = program.string();
+  for (const std::string& a : args) line += " " + a;
+  started.push_back(line);
   return ok();
 }
 

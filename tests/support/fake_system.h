@@ -17,8 +17,12 @@ class FakeSystem : public System {
   std::filesystem::path dataDir() override { return "/data"; }
   Result<std::filesystem::path> programPath() override;
   Result<std::string> readFile(const std::filesystem::path& path) override;
-  Error makeDirsOwnerOnly(const std::filesystem::path& dir) override;
-  Error writeFileOwnerOnly(const std::filesystem::path& path, std::string_view data) override;
+  Error makeDirs(const std::filesystem::path& dir, Access access) override;
+  Error writeFile(const std::filesystem::path& path, std::string_view data,
+                  Access access) override;
+  Error removeFile(const std::filesystem::path& path) override;
+  Error startProgram(const std::filesystem::path& program,
+                     const std::vector<std::string>& args) override;
   Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool autoStartOn() override;
   Error setAutoStart(bool on) override;
@@ -31,6 +35,8 @@ class FakeSystem : public System {
   std::map<std::string, std::string> files;
   std::vector<std::string> dirsMade;
   std::vector<std::string> openedLinks;
+  std::vector<std::string> started;  // "program arg1 arg2"
+  std::map<std::string, Access> access;
   bool autoStart = false;
   bool failWrites = false;
   bool failRenames = false;
