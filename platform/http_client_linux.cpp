@@ -12,12 +12,13 @@ namespace tw {
 
 namespace {
 
-#define CURL_FUNCTIONS(X)                                                           \
-  X(curl_global_init)                                                               \
-  X(curl_easy_init)                                                                 \
-  X(curl_easy_setopt)                                                               \
-  X(curl_easy_perform) X(curl_easy_getinfo) X(curl_easy_cleanup) X(curl_easy_reset) \
-      X(curl_slist_append) X(curl_slist_free_all)
+#define CURL_FUNCTIONS(X) \
+  X(curl_global_init)     \
+  X(curl_easy_init)       \
+  X(curl_easy_setopt)     \
+  X(curl_easy_perform)    \
+  X(curl_easy_getinfo)    \
+  X(curl_easy_cleanup) X(curl_easy_reset) X(curl_slist_append) X(curl_slist_free_all)
 
 struct Curl {
 #define DECLARE(name) decltype(&::name) name = nullptr;

@@ -29,7 +29,8 @@ class System {
   virtual Result<std::string> readFile(const std::filesystem::path& path) = 0;
   // Who may read what the program writes: the settings are the owner's only (0700/0600),
   // the window's placement and the installed program are not (0755/0644).
-  enum class Access { OwnerOnly, Shared };
+  // A program file is shared and can be run (0755).
+  enum class Access { OwnerOnly, Shared, Program };
 
   // Creates the folder and its parents.
   virtual Error makeDirs(const std::filesystem::path& dir, Access access) = 0;
@@ -49,12 +50,23 @@ class System {
   virtual bool autoStartOn() = 0;
   virtual Error setAutoStart(bool on) = 0;
 
+  // The Start-menu shortcut of the program `name`, and writing it to point at `target`.
+  virtual std::filesystem::path shortcutPath(const std::string& name) = 0;
+  virtual Error writeShortcut(const std::string& name, const std::filesystem::path& target) = 0;
+
   // Hands a link to the system's handler without waiting; failures are ignored.
   virtual void openURL(const std::string& link) = 0;
 
   // Blocks until the process is asked to stop (SIGINT/SIGTERM, console close).
   virtual void waitForStopRequest() = 0;
 };
+
+// Whether file paths differ by letter case on this system.
+#ifdef _WIN32
+inline constexpr bool kPathsIgnoreCase = true;
+#else
+inline constexpr bool kPathsIgnoreCase = false;
+#endif
 
 // The implementation for the system the program was built for.
 System& realSystem();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/app_icon.h"
 #include "platform/desktop_entry.h"
 #include "platform/system.h"
 
@@ -104,8 +105,8 @@ class LinuxSystem final : public System {
   }
 
   Error writeFile(const fs::path& path, std::string_view data, Access access) override {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  access == Access::OwnerOnly ? 0600 : 0644);
+    mode_t mode = access == Access::OwnerOnly ? 0600 : access == Access::Program ? 0755 : 0644;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return systemError(errno);
     size_t done = 0;
     while (done < data.size()) {
@@ -165,14 +166,42 @@ class LinuxSystem final : public System {
         "Exec=" +
         desktopExecQuote(self.value().string()) +
         " -background\n"
-        "Icon=tagwright\n"
+        "Icon=" +
+        (dataDir().empty() ? std::string("tagwright")
+                           : (dataDir() / "Tagwright" / "tagwright.svg").string()) +
+        "\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
-    if (Error e = makeDirs(path.parent_path(), Access::OwnerOnly)) return e;
-    fs::path tmp = path;
-    tmp += ".tmp";
-    if (Error e = writeFile(tmp, entry, Access::OwnerOnly)) return e;
-    return replaceFile(tmp, path);
+    return writeAtomically(path, entry, Access::OwnerOnly);
+  }
+
+  fs::path shortcutPath(const std::string& name) override {
+    fs::path data = dataDir();
+    return data.empty() ? fs::path() : data / "applications" / (name + ".desktop");
+  }
+
+  Error writeShortcut(const std::string& name, const fs::path& target) override {
+    fs::path path = shortcutPath(name);
+    if (path.empty()) return Error("the data folder is not known");
+    fs::path icon = target.parent_path() / "tagwright.svg";
+    (void)writeFile(icon, appIcon(), Access::Shared);
+    std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=" +
+        name +
+        "\n"
+        "Comment=Design and print labels\n"
+        "Exec=" +
+        desktopExecQuote(target.string()) +
+        "\n"
+        "Icon=" +
+        icon.string() +
+        "\n"
+        "Terminal=false\n"
+        "Categories=Office;Graphics;\n"
+        "StartupWMClass=tagwright\n";
+    return writeAtomically(path, entry, Access::Shared);
   }
 
   void openURL(const std::string& link) override {
@@ -196,6 +225,15 @@ class LinuxSystem final : public System {
   }
 
  private:
+  // Writes through a ".tmp" file renamed over the old one, so readers never see half.
+  Error writeAtomically(const fs::path& path, const std::string& text, Access access) {
+    if (Error e = makeDirs(path.parent_path(), access)) return e;
+    fs::path tmp = path;
+    tmp += ".tmp";
+    if (Error e = writeFile(tmp, text, access)) return e;
+    return replaceFile(tmp, path);
+  }
+
   fs::path autoStartPath() {
     fs::path dir = configDir();
     if (dir.empty()) return {};

@@ -1,17 +1,49 @@
 #include "cmd/tagwright/install.h"
 
+#include "core/base/text.h"
 #include "platform/system.h"
 
 namespace tw {
 
-bool SelfInstall(System&, const std::string&, const std::string&) {
-  // The per-user install (copy, shortcut, hand-over) comes with the desktop window; until
-  // then every start runs from where it is.
-  return false;
+namespace {
+
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::string x = a.lexically_normal().string(), y = b.lexically_normal().string();
+  return kPathsIgnoreCase ? equalFoldAscii(x, y) : x == y;
 }
 
-void Uninstall(System& system, const std::string&) {
+}  // namespace
+
+std::filesystem::path installDir(System& system, const std::string& name) {
+  std::filesystem::path base = system.dataDir();
+  return base.empty() ? std::filesystem::path(name) : base / name;
+}
+
+Error copyFile(System& system, const std::filesystem::path& source,
+               const std::filesystem::path& destination) {
+  Result<std::string> bytes = system.readFile(source);
+  if (bytes.failed()) return bytes.error();
+  std::filesystem::path fresh = destination;
+  fresh += ".new";
+  if (Error e = system.writeFile(fresh, bytes.value(), System::Access::Program)) return e;
+  (void)system.removeFile(destination);
+  return system.replaceFile(fresh, destination);
+}
+
+bool SelfInstall(System& system, const std::string& name, const std::string& fileName) {
+  Result<std::filesystem::path> self = system.programPath();
+  if (self.failed()) return false;
+  std::filesystem::path target = installDir(system, name) / fileName;
+  if (samePath(self.value(), target)) return false;  // this is the installed copy
+  if (system.makeDirs(installDir(system, name), System::Access::Shared)) return false;
+  if (copyFile(system, self.value(), target)) return false;
+  (void)system.writeShortcut(name, target);  // a missing shortcut does not stop the install
+  return !system.startProgram(target, {}).failed();
+}
+
+void Uninstall(System& system, const std::string& name) {
   (void)system.setAutoStart(false);
+  (void)system.removeFile(system.shortcutPath(name));
 }
 
 }  // namespace tw

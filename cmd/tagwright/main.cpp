@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     Uninstall(system, "Tagwright");
     return 0;
   }
-  if (!parsed.flags.portable && SelfInstall(system, "Tagwright", "Tagwright.exe")) return 0;
+  if (!parsed.flags.portable && SelfInstall(system, "Tagwright", kProgramFileName)) return 0;
 
   if (!Start(true)) {
     // Another agent serves this computer; with no window to show there is nothing to run.

@@ -10,7 +10,9 @@ std::filesystem::path dataDir(System& system) {
   return base.empty() ? std::filesystem::path("Tagwright") : base / "Tagwright";
 }
 
-std::filesystem::path statePath(System& system) { return dataDir(system) / "window.json"; }
+std::filesystem::path statePath(System& system) {
+  return dataDir(system) / "window.json";
+}
 
 winState loadState(System& system) {
   winState state;
@@ -55,7 +57,7 @@ namespace tw::json {
 
 const TypeInfo& Describe<winState>::type() {
   static const MemberInfo members[] = {
-      member<&winState::X>("X"), member<&winState::Y>("Y"), member<&winState::W>("W"),
+      member<&winState::X>("X"), member<&winState::Y>("Y"),     member<&winState::W>("W"),
       member<&winState::H>("H"), member<&winState::Max>("Max"),
   };
   static const TypeInfo info = objectType(members);

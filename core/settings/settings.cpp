@@ -29,7 +29,8 @@ void Settings::loadConfig() {
 
 void Settings::saveConfig(const CfgLock&) {
   std::filesystem::path path = cfgPath();
-  (void)system_.makeDirs(path.parent_path(), System::Access::OwnerOnly);  // a failure shows in the write below
+  (void)system_.makeDirs(path.parent_path(),
+                         System::Access::OwnerOnly);  // a failure shows in the write below
   std::filesystem::path tmp = path;
   tmp += ".tmp";
   if (system_.writeFile(tmp, encodeConfig(config_), System::Access::OwnerOnly)) return;

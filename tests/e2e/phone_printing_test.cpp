@@ -27,7 +27,7 @@ TEST(PhonePrinting, APulledJobIsPrintedAndReportedDone) {
       << R"({"server":")" << relay.address() << R"(","netPrinters":[{"name":"Shelf",)"
       << R"("host":"127.0.0.1","port":)" << printer.port() << "}]}";
 
-  Program agent(home.path(), {"-background"});
+  Program agent(home.path(), {"-background", "-portable"});
   ASSERT_TRUE(waitForPort(41951));
   HttpReply paired =
       call(41951, "POST", "/v1/station",

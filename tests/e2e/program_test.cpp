@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "tests/e2e/program.h"
 #include "tests/support/http_client.h"
@@ -46,7 +47,7 @@ TEST(Program, UninstallRemovesTheSignInEntryAndEndsWithoutAnAgent) {
 
 TEST(Program, BackgroundServesTheAgentUntilAskedToStop) {
   TempDir home;
-  Program p(home.path(), {"-background"});
+  Program p(home.path(), {"-background", "-portable"});
   ASSERT_TRUE(waitForPort(kPort));
   HttpReply info = sendRaw(kPort, makeRequest("GET", "/v1/info"));
   EXPECT_EQ(info.status, 200);
@@ -72,7 +73,8 @@ TEST(Program, ATakenPortMeansAnotherAgentServes) {
   TempDir home;
   boost::asio::io_context ioc;
   boost::asio::ip::tcp::acceptor holder(ioc, {boost::asio::ip::make_address("127.0.0.1"), kPort});
-  for (auto args : {std::vector<std::string>{"-background"}, std::vector<std::string>{}}) {
+  for (auto args : {std::vector<std::string>{"-background", "-portable"},
+                    std::vector<std::string>{"--portable"}}) {
     Program p(home.path(), args);
     EXPECT_EQ(p.waitExit(), 0);
     std::string err = p.stderrText();
@@ -85,10 +87,38 @@ TEST(Program, ATakenPortMeansAnotherAgentServes) {
 
 TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
   TempDir home;
-  Program p(home.path(), {"extra", "-uninstall"});
+  Program p(home.path(), {"-portable", "extra", "-uninstall"});
   ASSERT_TRUE(waitForPort(kPort));
   p.signal(SIGINT);
   EXPECT_EQ(p.waitExit(), 0);
+}
+
+TEST(Program, AFirstStartInstallsItselfAndHandsOverToTheCopy) {
+  TempDir home;
+  Program p(home.path(), {"-background"});
+  EXPECT_EQ(p.waitExit(), 0) << "the downloaded copy ends";
+  fs::path installed = home.path() / "data/Tagwright/tagwright";
+  EXPECT_TRUE(fs::exists(installed));
+  EXPECT_EQ(fs::status(installed).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  std::ifstream entry(home.path() / "data/applications/Tagwright.desktop");
+  std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Exec=\"" + installed.string() + "\"\n"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(home.path() / "data/Tagwright/tagwright.svg"));
+  // The installed copy was started with no arguments: it runs the agent.
+  ASSERT_TRUE(waitForPort(kPort));
+  HttpReply info = sendRaw(kPort, makeRequest("GET", "/v1/info"));
+  EXPECT_EQ(info.status, 200);
+  // Stop it through its own process: it is not a child of this test.
+  std::system(("pkill -TERM -f '^" + installed.string() + "$'").c_str());
+  for (int i = 0; i < 500 && sendRaw(kPort, makeRequest("GET", "/v1/info")).status != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  // Removal takes the shortcut and the sign-in entry, and nothing else.
+  Program remove(home.path(), {"-uninstall"});
+  EXPECT_EQ(remove.waitExit(), 0);
+  EXPECT_FALSE(fs::exists(home.path() / "data/applications/Tagwright.desktop"));
+  EXPECT_TRUE(fs::exists(installed));
 }
 
 }  // namespace

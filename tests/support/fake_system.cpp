@@ -19,8 +19,7 @@ Error FakeSystem::makeDirs(const std::filesystem::path& dir, Access) {
   return failMkdir ? Error("Permission denied") : ok();
 }
 
-Error FakeSystem::writeFile(const std::filesystem::path& path, std::string_view data,
-                            Access how) {
+Error FakeSystem::writeFile(const std::filesystem::path& path, std::string_view data, Access how) {
   std::lock_guard lock(mutex);
   if (failWrites) return Error("Permission denied");
   files[path.string()] = std::string(data);
@@ -37,6 +36,7 @@ Error FakeSystem::removeFile(const std::filesystem::path& path) {
 Error FakeSystem::startProgram(const std::filesystem::path& program,
                                const std::vector<std::string>& args) {
   std::lock_guard lock(mutex);
+  if (failStart) return Error("cannot start");
   std::string line = program.string();
   for (const std::string& a : args) line += " " + a;
   started.push_back(line);
@@ -62,6 +62,17 @@ Error FakeSystem::setAutoStart(bool on) {
   std::lock_guard lock(mutex);
   if (!autoStartError.empty()) return Error(autoStartError);
   autoStart = on;
+  return ok();
+}
+
+std::filesystem::path FakeSystem::shortcutPath(const std::string& name) {
+  return "/menu/" + name + ".lnk";
+}
+
+Error FakeSystem::writeShortcut(const std::string& name, const std::filesystem::path& target) {
+  std::lock_guard lock(mutex);
+  if (failShortcut) return Error("no shell");
+  files["/menu/" + name + ".lnk"] = "-> " + target.string();
   return ok();
 }
 

@@ -18,14 +18,15 @@ class FakeSystem : public System {
   Result<std::filesystem::path> programPath() override;
   Result<std::string> readFile(const std::filesystem::path& path) override;
   Error makeDirs(const std::filesystem::path& dir, Access access) override;
-  Error writeFile(const std::filesystem::path& path, std::string_view data,
-                  Access access) override;
+  Error writeFile(const std::filesystem::path& path, std::string_view data, Access access) override;
   Error removeFile(const std::filesystem::path& path) override;
   Error startProgram(const std::filesystem::path& program,
                      const std::vector<std::string>& args) override;
   Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool autoStartOn() override;
   Error setAutoStart(bool on) override;
+  std::filesystem::path shortcutPath(const std::string& name) override;
+  Error writeShortcut(const std::string& name, const std::filesystem::path& target) override;
   void openURL(const std::string& link) override;
   void waitForStopRequest() override {}
 
@@ -41,6 +42,8 @@ class FakeSystem : public System {
   bool failWrites = false;
   bool failRenames = false;
   bool failMkdir = false;
+  bool failShortcut = false;
+  bool failStart = false;
   std::string autoStartError;  // non-empty: setAutoStart fails with it
 };
 
