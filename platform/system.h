@@ -59,6 +59,9 @@ class System {
 
   // Blocks until the process is asked to stop (SIGINT/SIGTERM, console close).
   virtual void waitForStopRequest() = 0;
+  // Until something else takes the stop request over, it ends the process at once with
+  // status 0 (the agent has no orderly shutdown; its files are always written whole).
+  virtual void endOnStopRequest() = 0;
 };
 
 // Whether file paths differ by letter case on this system.

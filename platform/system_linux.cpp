@@ -212,6 +212,14 @@ class LinuxSystem final : public System {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it; never wait for it
   }
 
+  void endOnStopRequest() override {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { _exit(0); };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+  }
+
   void waitForStopRequest() override {
     if (pipe2(stopPipe, O_CLOEXEC) != 0) return;
     struct sigaction sa {};

@@ -12,8 +12,8 @@ echo "== unit and integration tests"
 ctest --test-dir build -L unit -j2 --output-on-failure --timeout 300
 echo "== printing through a private CUPS scheduler"
 ctest --test-dir build -L cups --output-on-failure --timeout 600
-echo "== end-to-end tests"
-ctest --test-dir build -L e2e --output-on-failure --timeout 300
+echo "== end-to-end tests and the window, on a virtual display"
+scripts/with-display.sh ctest --test-dir build -L "e2e|window" --output-on-failure --timeout 300
 echo "== the agent page in a browser"
 npm ci --no-audit --no-fund --loglevel=error
 node --test --test-concurrency=1 tests/browser/

@@ -37,6 +37,12 @@ bool SelfInstall(System& system, const std::string& name, const std::string& fil
   if (samePath(self.value(), target)) return false;  // this is the installed copy
   if (system.makeDirs(installDir(system, name), System::Access::Shared)) return false;
   if (copyFile(system, self.value(), target)) return false;
+  for (const char* companion : kCompanionFiles) {
+    if (!*companion) continue;
+    std::filesystem::path from = self.value().parent_path() / companion;
+    if (system.readFile(from).failed()) continue;  // not built beside this copy
+    if (copyFile(system, from, installDir(system, name) / companion)) return false;
+  }
   (void)system.writeShortcut(name, target);  // a missing shortcut does not stop the install
   return !system.startProgram(target, {}).failed();
 }

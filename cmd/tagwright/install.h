@@ -16,6 +16,14 @@ inline constexpr const char* kProgramFileName = "Tagwright.exe";
 inline constexpr const char* kProgramFileName = "tagwright";
 #endif
 
+// Files that travel with the program when it installs itself: on Linux the window module,
+// which the program loads only when it opens its window.
+#ifdef _WIN32
+inline constexpr const char* kCompanionFiles[] = {""};
+#else
+inline constexpr const char* kCompanionFiles[] = {"tagwright-window.so"};
+#endif
+
 // The per-user install folder (the data folder).
 std::filesystem::path installDir(System& system, const std::string& name);
 

@@ -1,35 +1,61 @@
 // The program's entry: flags, removal, the self-install gate, the Print Agent, and then
 // the desktop window until the user closes it.
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cmd/tagwright/flags.h"
 #include "cmd/tagwright/install.h"
+#include "cmd/tagwright/window.h"
 #include "core/agent/start.h"
 #include "core/log/diag.h"
 #include "platform/system.h"
+#include "platform/window_shell.h"
 
 int main(int argc, char** argv) {
   using namespace tw;
-  ParsedFlags parsed = parseFlags(std::vector<std::string>(argv, argv + argc));
+  std::vector<std::string> args(argv, argv + argc);
+  ParsedFlags parsed = parseFlags(args);
   if (parsed.exit) {
     std::fputs(parsed.message.c_str(), stderr);
     return parsed.exitCode;
   }
   System& system = realSystem();
+  system.endOnStopRequest();
   if (parsed.flags.uninstall) {
     Uninstall(system, "Tagwright");
     return 0;
   }
   if (!parsed.flags.portable && SelfInstall(system, "Tagwright", kProgramFileName)) return 0;
 
+  bool background = parsed.flags.background;
   if (!Start(true)) {
-    // Another agent serves this computer; with no window to show there is nothing to run.
     Diag("Print Agent already running; using it");
+    // A background start exists to run the agent; another one already does.
+    if (background) return 0;
+  }
+
+  // One window per user: a later start hands over to the first and ends.
+  bool handedOver = false;
+  SingleInstance& instance = realSingleInstance();
+  if (Error e =
+          instance.acquire("app.tagwright.desktop", {args.begin() + 1, args.end()}, &handedOver)) {
+    Diag(e.text());
+    return 1;
+  }
+  if (handedOver) return 0;
+  WindowShell& shell = realWindowShell();
+  instance.listen([&shell] { shell.secondStart(); });
+
+  if (background && !shell.available()) {
+    // No display (a server, a session without a desktop): the agent alone, until stopped.
+    system.waitForStopRequest();
     return 0;
   }
-  // No window yet: serve until asked to stop.
-  system.waitForStopRequest();
+  if (Error e = runWindow(system, shell, background)) {
+    Diag(e.text());
+    return 1;
+  }
   return 0;
 }

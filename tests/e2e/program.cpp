@@ -26,6 +26,10 @@ Program::Program(const std::filesystem::path& home, std::vector<std::string> arg
       "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
       "TZ=" + std::string(getenv("TZ") ? getenv("TZ") : "UTC"),
   };
+  // A display, when the tests run under one, so that the program can open its window.
+  for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+    if (const char* v = getenv(name)) env.push_back(std::string(name) + "=" + v);
+  }
   for (auto& e : extraEnv) env.push_back(e);
   args.insert(args.begin(), TAGWRIGHT_BINARY);
 

@@ -74,7 +74,7 @@ TEST(Program, ATakenPortMeansAnotherAgentServes) {
   boost::asio::io_context ioc;
   boost::asio::ip::tcp::acceptor holder(ioc, {boost::asio::ip::make_address("127.0.0.1"), kPort});
   for (auto args : {std::vector<std::string>{"-background", "-portable"},
-                    std::vector<std::string>{"--portable"}}) {
+                    std::vector<std::string>{"--portable", "--background"}}) {
     Program p(home.path(), args);
     EXPECT_EQ(p.waitExit(), 0);
     std::string err = p.stderrText();
@@ -87,7 +87,7 @@ TEST(Program, ATakenPortMeansAnotherAgentServes) {
 
 TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
   TempDir home;
-  Program p(home.path(), {"-portable", "extra", "-uninstall"});
+  Program p(home.path(), {"-portable", "-background", "extra", "-uninstall"});
   ASSERT_TRUE(waitForPort(kPort));
   p.signal(SIGINT);
   EXPECT_EQ(p.waitExit(), 0);

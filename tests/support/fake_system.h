@@ -29,6 +29,7 @@ class FakeSystem : public System {
   Error writeShortcut(const std::string& name, const std::filesystem::path& target) override;
   void openURL(const std::string& link) override;
   void waitForStopRequest() override {}
+  void endOnStopRequest() override {}
 
   // Test controls; guarded by `mutex` where handlers may touch them concurrently.
   std::mutex mutex;
