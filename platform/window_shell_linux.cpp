@@ -169,6 +169,7 @@ class GtkWindowShell final : public WindowShell, public WindowControl {
  private:
   void show() {
     gtk_widget_show_all(GTK_WIDGET(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(webView_));  // keys go to the page (its focused button)
     if (!shownOnce_) {
       shownOnce_ = true;
       if (handlers_.onStartup) handlers_.onStartup(*this);
