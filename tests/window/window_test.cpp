@@ -136,6 +136,15 @@ TEST_F(WindowTest, ASavedPlacementComesBackWithoutDrift) {
   }
 }
 
+TEST_F(WindowTest, APositionOnNoPresentMonitorOpensCentred) {
+  saved(R"({"X":5000,"Y":3000,"W":1000,"H":700,"Max":false})");  // a screen since unplugged
+  auto p = open();
+  Geometry g = *windowGeometry();
+  EXPECT_NEAR(g.x + g.w / 2, 960, 20);
+  EXPECT_NEAR(g.y + g.h / 2, 540, 40);
+  close(*p);
+}
+
 TEST_F(WindowTest, ASizeBelowTheMinimumOpensAtTheDefaultSizeWhereItWas) {
   saved(R"({"X":100,"Y":80,"W":800,"H":700,"Max":false})");
   auto p = open();
