@@ -9,7 +9,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev libspng-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # the window's tests run on a virtual display
-  xvfb xauth dbus openbox xdotool wmctrl imagemagick
+  xvfb xauth dbus openbox xdotool wmctrl x11-utils imagemagick
   # tests and benchmarks (cups: a private scheduler for the printing tests; chromium for
   # the browser tests of the agent page)
   libgtest-dev curl wrk cups chromium
