@@ -1,6 +1,7 @@
 // SHA-256 on Windows: the system's CNG (bcrypt.dll).
+#include <windows.h>  // first: the headers below build on it
+
 #include <bcrypt.h>
-#include <windows.h>
 
 #include "platform/sha256.h"
 

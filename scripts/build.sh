@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (and build-asan/ with --sanitize).
+# Configures and builds: build/ (Linux), build-asan/ with --sanitize, build-win/ (Tagwright.exe
+# and its unit tests, cross-built with MinGW-w64) with --windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S . -B build-asan -G Ninja -DTAGWRIGHT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build-asan --target tagwright_tests
-else
-  cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build
-fi
+case "${1:-}" in
+  --sanitize)
+    cmake -S . -B build-asan -G Ninja -DTAGWRIGHT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build build-asan --target tagwright_tests
+    ;;
+  --windows)
+    cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build-win --target tagwright tagwright_windows_tests
+    ;;
+  *)
+    exe=()
+    if [ -f build-win/Tagwright.exe ]; then exe=(-DTAGWRIGHT_EXE="$PWD/build-win/Tagwright.exe"); fi
+    cmake -S . -B build -G Ninja "${exe[@]}" >/dev/null
+    cmake --build build
+    ;;
+esac

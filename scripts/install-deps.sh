@@ -13,6 +13,9 @@ packages=(
   # tests and benchmarks (cups: a private scheduler for the printing tests; chromium for
   # the browser tests of the agent page)
   libgtest-dev curl wrk cups chromium
+  # the Windows build: the MinGW-w64 cross compiler, and Wine to run it (Wine sees printers
+  # through libcups, which is only a recommendation of its packages)
+  g++-mingw-w64-x86-64-posix wine wine64 libcups2 googletest
 )
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: unit and integration tests,
 # printing through a private CUPS scheduler, end-to-end tests of the built program, the
-# agent page in a browser, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# agent page in a browser, the Windows build (Tagwright.exe, cross-built) under Wine, then
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/build.sh --windows
 scripts/build.sh
 
 echo "== unit and integration tests"
@@ -17,6 +18,15 @@ scripts/with-display.sh ctest --test-dir build -L "e2e|window" --output-on-failu
 echo "== the agent page in a browser"
 npm ci --no-audit --no-fund --loglevel=error
 node --test --test-concurrency=1 tests/browser/
+
+echo "== the Windows build under Wine"
+export WINEPREFIX="$(mktemp -d /tmp/tagwright-wine-XXXXXX)" WINEDEBUG=-all
+wineserver -p >/dev/null 2>&1
+wine build-win/tests/tagwright_windows_tests.exe
+ctest --test-dir build -L wine --output-on-failure --timeout 900
+wineserver -k || true
+rm -rf "$WINEPREFIX"
+unset WINEPREFIX
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize

@@ -10,9 +10,9 @@ LocalTime toLocal(WallTime t) {
   std::tm tm{};
 #ifdef _WIN32
   localtime_s(&tm, &secs);
-  long bias = 0;
-  _get_timezone(&bias);
-  int offset = static_cast<int>(-bias) + (tm.tm_isdst > 0 ? 3600 : 0);
+  std::tm local = tm;
+  // The offset is what the local clock reads ahead of UTC at this moment.
+  int offset = static_cast<int>(_mkgmtime(&local) - secs);
 #else
   localtime_r(&secs, &tm);
   int offset = static_cast<int>(tm.tm_gmtoff);

@@ -1,41 +1,13 @@
 #include "core/printing/picture.h"
 
-#include <spng.h>
-
-#include <memory>
+#include "platform/png.h"
 
 namespace tw {
 
-namespace {
-
-// Pictures larger than this are refused before anything is allocated for them.
-constexpr uint32_t kMaxSide = 30000;
-constexpr uint64_t kMaxPixels = 60'000'000;
-
-}  // namespace
-
 Result<Picture> decodePng(std::string_view bytes) {
-  Error unreadable("not a readable PNG picture");
-  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
-  if (!ctx) return unreadable;
-  spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
-  spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
-  spng_set_chunk_limits(ctx.get(), 64 << 20, 64 << 20);
-  if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0) return unreadable;
-  spng_ihdr ihdr{};
-  if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return unreadable;
-  if (uint64_t(ihdr.width) * ihdr.height > kMaxPixels) return unreadable;
-  size_t size = 0;
-  if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0) return unreadable;
   Picture picture;
-  picture.width = ihdr.width;
-  picture.height = ihdr.height;
-  picture.rgba.resize(size);
-  // Transparency chunks of grey, colour and palette pictures become alpha. The whole file
-  // is read, so a cut or damaged end is noticed too.
-  if (spng_decode_image(ctx.get(), picture.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) !=
-      0) {
-    return unreadable;
+  if (!decodePngRgba(bytes, &picture.width, &picture.height, &picture.rgba)) {
+    return Error("not a readable PNG picture");
   }
   return picture;
 }

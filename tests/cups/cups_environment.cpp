@@ -22,8 +22,8 @@ CupsEnvironment::CupsEnvironment() {
 }
 
 CupsEnvironment& CupsEnvironment::get() {
-  static CupsEnvironment* e = new CupsEnvironment();
-  return *e;
+  static CupsEnvironment environment;  // stopped when the tests end
+  return environment;
 }
 
 void CupsTest::SetUp() {

@@ -8,28 +8,28 @@ Result<std::filesystem::path> FakeSystem::programPath() {
 
 Result<std::string> FakeSystem::readFile(const std::filesystem::path& path) {
   std::lock_guard lock(mutex);
-  auto it = files.find(path.string());
+  auto it = files.find(path.generic_string());
   if (it == files.end()) return Error("No such file or directory");
   return it->second;
 }
 
 Error FakeSystem::makeDirs(const std::filesystem::path& dir, Access) {
   std::lock_guard lock(mutex);
-  dirsMade.push_back(dir.string());
+  dirsMade.push_back(dir.generic_string());
   return failMkdir ? Error("Permission denied") : ok();
 }
 
 Error FakeSystem::writeFile(const std::filesystem::path& path, std::string_view data, Access how) {
   std::lock_guard lock(mutex);
   if (failWrites) return Error("Permission denied");
-  files[path.string()] = std::string(data);
-  access[path.string()] = how;
+  files[path.generic_string()] = std::string(data);
+  access[path.generic_string()] = how;
   return ok();
 }
 
 Error FakeSystem::removeFile(const std::filesystem::path& path) {
   std::lock_guard lock(mutex);
-  files.erase(path.string());
+  files.erase(path.generic_string());
   return ok();
 }
 
@@ -37,7 +37,7 @@ Error FakeSystem::startProgram(const std::filesystem::path& program,
                                const std::vector<std::string>& args) {
   std::lock_guard lock(mutex);
   if (failStart) return Error("cannot start");
-  std::string line = program.string();
+  std::string line = program.generic_string();
   for (const std::string& a : args) line += " " + a;
   started.push_back(line);
   return ok();
@@ -46,9 +46,9 @@ Error FakeSystem::startProgram(const std::filesystem::path& program,
 Error FakeSystem::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::lock_guard lock(mutex);
   if (failRenames) return Error("Permission denied");
-  auto it = files.find(from.string());
+  auto it = files.find(from.generic_string());
   if (it == files.end()) return Error("No such file or directory");
-  files[to.string()] = it->second;
+  files[to.generic_string()] = it->second;
   files.erase(it);
   return ok();
 }
@@ -72,7 +72,7 @@ std::filesystem::path FakeSystem::shortcutPath(const std::string& name) {
 Error FakeSystem::writeShortcut(const std::string& name, const std::filesystem::path& target) {
   std::lock_guard lock(mutex);
   if (failShortcut) return Error("no shell");
-  files["/menu/" + name + ".lnk"] = "-> " + target.string();
+  files["/menu/" + name + ".lnk"] = "-> " + target.generic_string();
   return ok();
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tw {
+
+// Decodes a PNG to 8-bit RGBA, not premultiplied, rows top first (libspng on Linux, the
+// Windows Imaging Component on Windows). False for anything that is not a valid PNG within
+// the size limits; gamma information is not applied.
+bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
+                   std::vector<uint8_t>* rgba);
+
+}  // namespace tw

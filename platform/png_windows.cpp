@@ -1,0 +1,76 @@
+// PNG decoding on Windows: the Windows Imaging Component's PNG decoder, converted to
+// 8-bit RGBA.
+#include <windows.h>  // first: the headers below build on it
+
+#include <wincodec.h>
+
+#include "platform/png.h"
+
+namespace tw {
+
+namespace {
+
+constexpr UINT kMaxSide = 30000;
+constexpr uint64_t kMaxPixels = 60'000'000;
+
+// Releases a COM interface on every way out.
+template <class T>
+struct Com {
+  T* p = nullptr;
+  ~Com() {
+    if (p) p->Release();
+  }
+  T** put() { return &p; }
+  T* operator->() { return p; }
+};
+
+}  // namespace
+
+bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
+                   std::vector<uint8_t>* rgba) {
+  HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  bool ok = [&] {
+    Com<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put())))) {
+      return false;
+    }
+    Com<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.put())) ||
+        FAILED(
+            stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                         static_cast<DWORD>(bytes.size())))) {
+      return false;
+    }
+    // The PNG decoder only: a picture in any other format is not read.
+    Com<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.put())) ||
+        FAILED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand))) {
+      return false;
+    }
+    Com<IWICBitmapFrameDecode> frame;
+    UINT w = 0, h = 0;
+    if (FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h))) return false;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || uint64_t(w) * h > kMaxPixels) {
+      return false;
+    }
+    Com<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
+                                     nullptr, 0, WICBitmapPaletteTypeCustom))) {
+      return false;
+    }
+    rgba->resize(size_t(w) * h * 4);
+    if (FAILED(
+            converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(rgba->size()), rgba->data()))) {
+      return false;
+    }
+    *width = w;
+    *height = h;
+    return true;
+  }();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
+}
+
+}  // namespace tw

@@ -1,0 +1,188 @@
+// Tagwright.exe, cross-built with MinGW-w64, under Wine: the Windows faces of the platform
+// layer (winspool, GDI, the registry, the link handler) against real peers on loopback.
+// Wine's printers are the private CUPS scheduler's queues.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/base64_encode.h"
+#include "tests/support/cups_sandbox.h"
+#include "tests/support/fake_printer.h"
+#include "tests/support/http_client.h"
+#include "tests/support/png_encode.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace tw::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+constexpr uint16_t kPort = 41951;
+
+pid_t spawnWith(const std::vector<std::string>& args, const fs::path& output) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int waitFor(pid_t pid, std::chrono::seconds limit = 60s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One Wine prefix, scheduler and agent for the whole binary: Wine's first start takes long,
+// and it reads its printers from CUPS when a process starts, so the queues come first.
+struct World {
+  TempDir dir;
+  FakePrinter rawPrinter, picturePrinter;
+  CupsSandbox cups;
+  pid_t agent = -1;
+  bool ready = false;
+
+  World() {
+    setenv("WINEPREFIX", (dir.path() / "prefix").c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    // Links that Wine hands to the desktop arrive at this stand-in for xdg-open.
+    fs::create_directories(dir.path() / "bin");
+    std::ofstream(dir.path() / "bin/xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (dir.path() / "opened.txt").string() << "\n";
+    fs::permissions(dir.path() / "bin/xdg-open", fs::perms::owner_all);
+    setenv("PATH", (dir.path().string() + "/bin:" + getenv("PATH")).c_str(), 1);
+    if (!cups.running() || !cups.addQueue("WineRaw", rawPrinter.port(), {"-m", "raw"}) ||
+        !cups.addQueue("WinePictures", picturePrinter.port(), {"-m", "raw"})) {
+      return;
+    }
+    // The Wine server stays up between the tests' processes (its output must not hold
+    // the test runner's pipe).
+    waitFor(spawnWith({"wineserver", "-p"}, dir.path() / "wineserver.log"));
+    waitFor(spawnWith({"wine", "cmd", "/c", "exit"}, dir.path() / "wineboot.log"), 120s);
+    agent =
+        spawnWith({"wine", TAGWRIGHT_EXE, "-portable", "-background"}, dir.path() / "agent.log");
+    for (int i = 0; i < 600; ++i) {
+      if (sendRaw(kPort, makeRequest("GET", "/v1/info")).status == 200) {
+        ready = true;
+        return;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  ~World() {
+    if (agent > 0) kill(agent, SIGTERM), waitFor(agent, 10s);
+    waitFor(spawnWith({"wineserver", "-k"}, dir.path() / "wineserver.log"), 20s);
+  }
+  static World& get() {
+    static World world;  // the agent and the Wine server are stopped when the tests end
+    return world;
+  }
+};
+
+class WineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world().ready) << readText(world().dir.path() / "agent.log") << world().cups.log();
+  }
+  World& world() { return World::get(); }
+};
+
+TEST_F(WineTest, TheStatusRecordSaysWindows) {
+  HttpReply info = sendRaw(kPort, makeRequest("GET", "/v1/info"));
+  EXPECT_EQ(info.status, 200);
+  EXPECT_NE(info.body.find("\"os\":\"windows\""), std::string::npos) << info.body;
+}
+
+TEST_F(WineTest, ThePrinterListComesFromTheSpooler) {
+  HttpReply list = sendRaw(kPort, makeRequest("GET", "/v1/printers"));
+  EXPECT_NE(list.body.find("{\"name\":\"WineRaw\""), std::string::npos) << list.body;
+  EXPECT_NE(list.body.find("\"kind\":\"installed\""), std::string::npos);
+}
+
+TEST_F(WineTest, ARawJobReachesThePrinterByteForByte) {
+  std::string payload(3 << 20, '\0');
+  std::mt19937 rng(5);
+  for (char& c : payload) c = static_cast<char>(rng());
+  world().rawPrinter.clear();
+  HttpReply reply = call(kPort, "POST", "/v1/print",
+                         R"({"printer":"WineRaw","type":"raw","data":[")" + base64Encode(payload) +
+                             R"("],"copies":2})");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  std::vector<std::string> jobs = world().rawPrinter.waitForJobs(1, 60s);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0] == payload + payload) << jobs[0].size();
+}
+
+TEST_F(WineTest, APictureJobCompletesThroughTheDriver) {
+  world().picturePrinter.clear();
+  HttpReply reply =
+      call(kPort, "POST", "/v1/print",
+           R"({"printer":"WinePictures","type":"image","data":[")" +
+               base64Encode(solidPng(40, 20, 0x000000FF)) + R"("],"widthMm":50,"heightMm":30})");
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(world().picturePrinter.waitForJobs(1, 60s).size(), 1u);
+  HttpReply bad = call(kPort, "POST", "/v1/print",
+                       R"({"printer":"WinePictures","type":"image","data":["QUJD"],)"
+                       R"("widthMm":50,"heightMm":30})");
+  EXPECT_EQ(bad.body, "{\"error\":\"picture 1 could not be read\"}\n");
+}
+
+TEST_F(WineTest, TheSignInEntryRoundTripsThroughTheRunKey) {
+  HttpReply on = call(kPort, "POST", "/v1/autostart", R"({"on":true})");
+  EXPECT_NE(on.body.find("\"autoStart\":true"), std::string::npos) << on.body;
+  HttpReply off = call(kPort, "POST", "/v1/autostart", R"({"on":false})");
+  EXPECT_NE(off.body.find("\"autoStart\":false"), std::string::npos) << off.body;
+  EXPECT_EQ(call(kPort, "POST", "/v1/autostart", "{}").status, 200) << "removing twice succeeds";
+}
+
+TEST_F(WineTest, LinksGoToTheSystemsHandler) {
+  ASSERT_EQ(call(kPort, "POST", "/v1/open", R"({"url":"https://example.com/help?a=1&b=2"})").status,
+            200);
+  fs::path opened = world().dir.path() / "opened.txt";
+  for (int i = 0; i < 300 && readText(opened).empty(); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_NE(readText(opened).find("https://example.com/help?a=1&b=2"), std::string::npos);
+}
+
+TEST_F(WineTest, ASecondAgentFindsThePortTaken) {
+  fs::path log = world().dir.path() / "second.log";
+  pid_t second = spawnWith({"wine", TAGWRIGHT_EXE, "-portable", "-background"}, log);
+  EXPECT_EQ(waitFor(second), 0);
+  EXPECT_NE(readText(log).find("Print Agent already running; using it"), std::string::npos)
+      << readText(log);
+}
+
+}  // namespace
+}  // namespace tw::test
