@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -34,6 +35,23 @@ fs::path systemFolder() {
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   return n > 0 && n < MAX_PATH ? fs::path(dir) : fs::path();
 }
+
+// Closes a kernel handle or a registry key on every way out.
+struct Handle {
+  HANDLE h = nullptr;
+  ~Handle() {
+    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  bool valid() const { return h && h != INVALID_HANDLE_VALUE; }
+  // Closes now, reporting the result (a file's last write can fail here).
+  bool close() { return CloseHandle(std::exchange(h, nullptr)); }
+};
+struct Key {
+  HKEY k = nullptr;
+  ~Key() {
+    if (k) RegCloseKey(k);
+  }
+};
 
 // Quotes one argument the way the C runtime splits command lines.
 std::wstring quoteArgument(const std::wstring& arg) {
@@ -78,9 +96,8 @@ Error start(const fs::path& program, const std::vector<std::wstring>& args, bool
                       const_cast<wchar_t*>(environment), nullptr, &si, &pi)) {
     return lastError();
   }
-  if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  Handle process{pi.hProcess}, thread{pi.hThread};
+  if (wait) WaitForSingleObject(process.h, INFINITE);
   return ok();
 }
 
@@ -106,22 +123,17 @@ class WindowsSystem final : public System {
   }
 
   Result<std::string> readFile(const fs::path& path) override {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return lastError();
+    Handle f{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!f.valid()) return lastError();
     std::string data;
     char buf[65536];
     DWORD n = 0;
     for (;;) {
-      if (!ReadFile(f, buf, sizeof buf, &n, nullptr)) {
-        Error e = lastError();
-        CloseHandle(f);
-        return e;
-      }
+      if (!ReadFile(f.h, buf, sizeof buf, &n, nullptr)) return lastError();
       if (n == 0) break;
       data.append(buf, n);
     }
-    CloseHandle(f);
     return data;
   }
 
@@ -139,21 +151,17 @@ class WindowsSystem final : public System {
 
   // The per-user folders are the user's own; files take their folder's permissions.
   Error writeFile(const fs::path& path, std::string_view data, Access) override {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return lastError();
+    Handle f{CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!f.valid()) return lastError();
     size_t done = 0;
     while (done < data.size()) {
       DWORD n = 0;
       DWORD piece = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1 << 20));
-      if (!WriteFile(f, data.data() + done, piece, &n, nullptr)) {
-        Error e = lastError();
-        CloseHandle(f);
-        return e;
-      }
+      if (!WriteFile(f.h, data.data() + done, piece, &n, nullptr)) return lastError();
       done += n;
     }
-    if (!CloseHandle(f)) return lastError();
+    if (!f.close()) return lastError();
     return ok();
   }
 
@@ -207,20 +215,19 @@ class WindowsSystem final : public System {
   }
 
   bool autoStartOn() override {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    Key key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key.k) != ERROR_SUCCESS) {
       return false;
     }
     DWORD type = 0;
-    LONG status = RegQueryValueExW(key, kRunValue, nullptr, &type, nullptr, nullptr);
-    RegCloseKey(key);
+    LONG status = RegQueryValueExW(key.k, kRunValue, nullptr, &type, nullptr, nullptr);
     return status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ);
   }
 
   Error setAutoStart(bool on) override {
-    HKEY key = nullptr;
+    Key key;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_SET_VALUE, nullptr, &key, nullptr);
+                                  KEY_SET_VALUE, nullptr, &key.k, nullptr);
     if (status != ERROR_SUCCESS) return Error(win::systemMessage(static_cast<DWORD>(status)));
     Error result;
     if (on) {
@@ -230,17 +237,16 @@ class WindowsSystem final : public System {
       } else {
         std::wstring data = L"\"" + self.value().wstring() + L"\" -background";
         status =
-            RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+            RegSetValueExW(key.k, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS) result = Error(win::systemMessage(static_cast<DWORD>(status)));
       }
     } else {
-      status = RegDeleteValueW(key, kRunValue);
+      status = RegDeleteValueW(key.k, kRunValue);
       if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
         result = Error(win::systemMessage(static_cast<DWORD>(status)));
       }
     }
-    RegCloseKey(key);
     return result;
   }
 
