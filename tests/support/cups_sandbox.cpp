@@ -1,8 +1,8 @@
 #include "tests/support/cups_sandbox.h"
 
-#include <fcntl.h>
+#include "tests/support/process.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,31 +13,9 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace tw::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& output) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-}  // namespace
 
 CupsSandbox::CupsSandbox() {
   std::string pattern = "/tmp/tagwright-cups-XXXXXX";
@@ -65,8 +43,8 @@ CupsSandbox::CupsSandbox() {
       << "AccessLog " << d << "/log/access_log\nErrorLog " << d << "/log/error_log\n"
       << "PageLog " << d << "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n";
   setenv("CUPS_SERVER", socket_.c_str(), 1);
-  pid_ = spawn({"cupsd", "-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"},
-               d + "/log/cupsd.out");
+  pid_ = spawnProcess({"cupsd", "-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"},
+                      d + "/log/cupsd.out");
   for (int i = 0; i < 200 && pid_ > 0; ++i) {
     if (fs::exists(socket_) && run({"lpstat", "-r"}) == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -92,11 +70,9 @@ std::string CupsSandbox::log() const {
 }
 
 int CupsSandbox::run(const std::vector<std::string>& args) const {
-  pid_t pid = spawn(args, (dir_ / "log/tools.out").string());
+  pid_t pid = spawnProcess(args, dir_ / "log/tools.out");
   if (pid < 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return waitProcess(pid, std::chrono::minutes(2)).value_or(-1);
 }
 
 bool CupsSandbox::addQueue(const std::string& name, uint16_t port,
@@ -116,9 +92,8 @@ bool CupsSandbox::waitIdle(int seconds) const {
   while (std::chrono::steady_clock::now() < deadline) {
     std::string out = (dir_ / "log/jobs.out").string();
     fs::remove(out);
-    pid_t pid = spawn({"lpstat", "-o"}, out);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    pid_t pid = spawnProcess({"lpstat", "-o"}, out);
+    (void)waitProcess(pid, std::chrono::minutes(1));
     if (fs::file_size(out) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -1,11 +1,8 @@
 // Tagwright.exe, cross-built with MinGW-w64, under Wine: the Windows faces of the platform
 // layer (winspool, GDI, the registry, the link handler) against real peers on loopback.
 // Wine's printers are the private CUPS scheduler's queues.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,9 +15,8 @@
 #include "tests/support/fake_printer.h"
 #include "tests/support/http_client.h"
 #include "tests/support/png_encode.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace tw::test {
 namespace {
@@ -30,33 +26,17 @@ namespace fs = std::filesystem;
 constexpr uint16_t kPort = 41951;
 
 pid_t spawnWith(const std::vector<std::string>& args, const fs::path& output) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return spawnProcess(args, output);
 }
 
 int waitFor(pid_t pid, std::chrono::seconds limit = 60s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
+  std::optional<int> status = waitProcess(pid, limit);
+  if (!status) {
+    kill(pid, SIGKILL);
+    (void)waitProcess(pid, 10s);
+    return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return *status;
 }
 
 std::string readText(const fs::path& path) {
