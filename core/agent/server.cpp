@@ -4,6 +4,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,6 +22,17 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr size_t kHeaderLimit = 64 * 1024;
+
+// Programs the agent starts (a link handler, the window's web processes) must not inherit
+// its sockets: a browser left running would otherwise hold the agent's port after it ends.
+template <class Socket>
+void keepFromChildren(Socket& socket) {
+#ifndef _WIN32
+  ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+#else
+  (void)socket;
+#endif
+}
 constexpr size_t kReadChunk = 256 * 1024;
 
 // What the connection threads share with the server; it outlives both.
@@ -159,6 +174,7 @@ class BeastServer final : public HttpServer {
   bool listen(const tcp::endpoint& endpoint) {
     beast::error_code ec;
     acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) keepFromChildren(acceptor_);
 #ifndef _WIN32
     // Lets a restarted agent bind while old connections linger in TIME_WAIT. (On Windows
     // the same option would let two processes share the port, so it stays off there.)
@@ -211,6 +227,7 @@ class BeastServer final : public HttpServer {
         if (onStop_) onStop_(ec.message());
         return;
       }
+      keepFromChildren(s);
       {
         std::lock_guard lock(shared_->mutex);
         ++shared_->connections;

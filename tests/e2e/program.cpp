@@ -1,8 +1,6 @@
 #include "tests/e2e/program.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +9,7 @@
 #include <thread>
 
 #include "tests/support/http_client.h"
-
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace tw::test {
 
@@ -30,22 +27,15 @@ Program::Program(const std::filesystem::path& home, std::vector<std::string> arg
   for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
     if (const char* v = getenv(name)) env.push_back(std::string(name) + "=" + v);
   }
-  for (auto& e : extraEnv) env.push_back(e);
+  for (auto& e : extraEnv) {  // replaces a variable of the same name
+    std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+    env.push_back(e);
+  }
   args.insert(args.begin(), TAGWRIGHT_BINARY);
 
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  std::filesystem::remove(stderrPath_);
+  pid_ = spawnProcess(args, stderrPath_, &env);
 }
 
 Program::~Program() {
@@ -56,17 +46,7 @@ Program::~Program() {
 }
 
 std::optional<int> Program::waitExit(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!status_) {
-    int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (!status_) status_ = waitProcess(pid_, limit);
   return status_;
 }
 

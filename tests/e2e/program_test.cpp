@@ -93,6 +93,30 @@ TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
   EXPECT_EQ(p.waitExit(), 0);
 }
 
+TEST(Program, AProgramItStartedDoesNotKeepItsPortAfterItEnds) {
+  TempDir home;
+  // A link handler that stays (as a browser would) after the agent has ended.
+  fs::create_directories(home.path() / "bin");
+  std::ofstream(home.path() / "bin/xdg-open") << "#!/bin/sh\nexec sleep 30\n";
+  fs::permissions(home.path() / "bin/xdg-open", fs::perms::owner_all);
+  std::vector<std::string> env = {"PATH=" + (home.path() / "bin").string() + ":/usr/bin:/bin"};
+  {
+    Program first(home.path(), {"-portable", "-background"}, env);
+    ASSERT_TRUE(waitForPort(kPort));
+    EXPECT_EQ(call(kPort, "POST", "/v1/open", R"({"url":"https://example.com/"})").status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitExit(), 0);
+  }
+  Program again(home.path(), {"-portable", "-background"}, env);
+  ASSERT_TRUE(waitForPort(kPort));
+  EXPECT_TRUE(again.waitForStderr("started on")) << again.stderrText();
+  EXPECT_EQ(again.stderrText().find("already running"), std::string::npos);
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.waitExit(), 0);
+  std::system("pkill -f '^sleep 30$'");
+}
+
 TEST(Program, AFirstStartInstallsItselfAndHandsOverToTheCopy) {
   TempDir home;
   Program p(home.path(), {"-background"});

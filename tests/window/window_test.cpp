@@ -195,7 +195,7 @@ TEST_F(WindowTest, ABackgroundStartShowsItsWindowWhenAskedAndHidesItOnClose) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(windowGeometry().has_value()) << "no window at a background start";
   auto later = start();
-  EXPECT_EQ(later->waitExit(10s), 0);
+  EXPECT_EQ(later->waitExit(10s), 0) << later->stderrText() << agent->stderrText();
   EXPECT_TRUE(web.waitForReport("history=1"));
   ASSERT_TRUE(waitUntil([] { return windowGeometry().has_value(); }));
   shell("wmctrl -c Tagwright");
