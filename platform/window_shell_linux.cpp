@@ -79,7 +79,7 @@ class GtkWindowShell final : public WindowShell, public WindowControl {
     normalW_ = options.width;
     normalH_ = options.height;
 
-    webView_ = makeWebView();
+    makeWebView();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webView_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
@@ -200,7 +200,8 @@ class GtkWindowShell final : public WindowShell, public WindowControl {
     g_object_unref(provider);
   }
 
-  WebKitWebView* makeWebView() {
+  // Makes the web view (webView_) and starts loading the start page once it is set up.
+  void makeWebView() {
     std::string data = options_.webViewData.string();
     WebKitWebsiteDataManager* manager =
         webkit_website_data_manager_new("base-data-directory", (data + "/data").c_str(),
@@ -234,7 +235,6 @@ class GtkWindowShell final : public WindowShell, public WindowControl {
                                           this);
     g_bytes_unref(rules);
     g_object_unref(filters);
-    return view;
   }
 
   static void onRulesReady(GObject* store, GAsyncResult* result, gpointer self) {

@@ -53,18 +53,11 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
-bool Request::hasHeader(std::string_view name) const {
-  for (const auto& h : headers) {
-    if (equalFoldAscii(h.first, name)) return true;
-  }
-  return false;
-}
-
 std::string Request::queryParam(std::string_view name) const {
   std::string_view rest = query();
   std::string key, value;
   while (!rest.empty()) {
-    size_t amp = rest.find_first_of("&");
+    size_t amp = rest.find('&');
     std::string_view pair = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     if (pair.empty()) continue;

@@ -25,7 +25,6 @@ struct Request {
   // The first value of the header, its name matched without regard to case; empty when
   // the header is absent.
   std::string_view header(std::string_view name) const;
-  bool hasHeader(std::string_view name) const;
   // The first value of a query parameter, decoded ('+' is a blank, %XX a byte).
   std::string queryParam(std::string_view name) const;
 };
