@@ -5,18 +5,13 @@
 #include <random>
 
 #include "tests/support/fake_printer.h"
+#include "tests/support/random_bytes.h"
 
 namespace tw {
 namespace {
 
 using test::FakePrinter;
-
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
+using test::randomBytes;
 
 TEST(SendTcp, DeadlineGrowsWithEveryWhole50000Bytes) {
   EXPECT_EQ(writeDeadline(0).count(), 30);

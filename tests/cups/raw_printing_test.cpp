@@ -9,16 +9,10 @@
 #include "core/printing/printer_list.h"
 #include "tests/cups/cups_environment.h"
 #include "tests/support/base64_encode.h"
+#include "tests/support/random_bytes.h"
 
 namespace tw::test {
 namespace {
-
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
 
 TEST_F(CupsTest, ListsTheQueuesWithDriverPortAndDefault) {
   std::vector<Printer> printers = allPrinters(*agent);

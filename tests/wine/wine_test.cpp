@@ -16,6 +16,7 @@
 #include "tests/support/http_client.h"
 #include "tests/support/png_encode.h"
 #include "tests/support/process.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tw::test {
@@ -113,9 +114,7 @@ TEST_F(WineTest, ThePrinterListComesFromTheSpooler) {
 }
 
 TEST_F(WineTest, ARawJobReachesThePrinterByteForByte) {
-  std::string payload(3 << 20, '\0');
-  std::mt19937 rng(5);
-  for (char& c : payload) c = static_cast<char>(rng());
+  std::string payload = randomBytes(3 << 20, 5);
   world().rawPrinter.clear();
   HttpReply reply = call(kPort, "POST", "/v1/print",
                          R"({"printer":"WineRaw","type":"raw","data":[")" + base64Encode(payload) +
