@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ struct bitmapInfoHeader {
 struct DeviceCaps {
   int32_t dpiX = 0, dpiY = 0;        // resolution
   int32_t offsetX = 0, offsetY = 0;  // unprintable margin at the paper's top-left corner
+};
+
+// A page as a raster driver (a CUPS raster job) wants it: the driver's pixel format and the
+// page's bytes, blank paper to begin with. Valid from startPage until endPage.
+struct RasterPage {
+  enum class Colour {
+    Black,  // one channel of ink: 0 is paper (1 bit: a set bit is a dot)
+    White,  // one channel of light: 0 is ink (1 bit: a set bit is paper)
+    Rgb,    // red, green, blue bytes
+  };
+  Colour colour = Colour::Black;
+  uint32_t bitsPerColour = 1;  // 1 or 8; RGB: 8
+  uint32_t width = 0, height = 0, bytesPerLine = 0;
+  uint8_t* pixels = nullptr;
 };
 
 // A printer driver, cut down to the drawing steps picture printing needs (GDI on Windows,
@@ -64,9 +79,13 @@ class PictureDriver {
   virtual void abortDoc(Device device) = 0;
   virtual bool startPage(Device device) = 0;
   virtual bool endPage(Device device) = 0;
-  // Draws the bitmap stretched to the destination rectangle (nearest neighbour).
-  virtual void stretchBitmap(Device device, int32_t x, int32_t y, int32_t width, int32_t height,
-                             const std::vector<uint8_t>& bits, const bitmapInfoHeader& header) = 0;
+  // Drivers draw a page one of two ways. A raster driver hands out the started page, and the
+  // printing layer stretches the picture onto it; a drawing driver (GDI) has no such page
+  // and stretches the bitmap itself onto the destination rectangle (nearest neighbour).
+  virtual std::optional<RasterPage> rasterPage(Device) { return std::nullopt; }
+  virtual void stretchBitmap(Device, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                             int32_t /*height*/, const std::vector<uint8_t>& /*bits*/,
+                             const bitmapInfoHeader& /*header*/) {}
 };
 
 // The driver of the system the program was built for.

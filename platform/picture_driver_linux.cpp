@@ -3,7 +3,6 @@
 // queue's filter (rastertolabel for label printers) turns into printer language.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -92,21 +91,6 @@ ssize_t writeToJob(void* context, unsigned char* data, size_t size) {
     return -1;
   }
   return static_cast<ssize_t>(size);
-}
-
-// The 8-bit grey value of a blue-green-red pixel.
-uint8_t grey(const uint8_t* bgr) {
-  return static_cast<uint8_t>((29u * bgr[0] + 150u * bgr[1] + 77u * bgr[2]) >> 8);
-}
-
-// An 8 x 8 ordered dither: 1..255, so pure black and pure white stay exact.
-uint8_t threshold(uint32_t x, uint32_t y) {
-  static const uint8_t kBayer[8][8] = {
-      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-  return static_cast<uint8_t>(1 + kBayer[y & 7][x & 7] * 254 / 63);
 }
 
 class CupsPictureDriver final : public PictureDriver {
@@ -236,7 +220,7 @@ class CupsPictureDriver final : public PictureDriver {
   bool startPage(Device device) override {
     RasterJob* d = from<RasterJob>(device);
     const cups_page_header2_t& h = d->header;
-    if (!supported(h)) return false;
+    if (!format(h)) return false;
     // Blank paper: 0 is white in the K colour space, 0xFF in the others.
     uint8_t white = h.cupsColorSpace == CUPS_CSPACE_K ? 0x00 : 0xFF;
     d->page.assign(size_t(h.cupsBytesPerLine) * h.cupsHeight, white);
@@ -254,66 +238,38 @@ class CupsPictureDriver final : public PictureDriver {
     return sent;
   }
 
-  void stretchBitmap(Device device, int32_t x, int32_t y, int32_t width, int32_t height,
-                     const std::vector<uint8_t>& bits, const bitmapInfoHeader& info) override {
+  std::optional<RasterPage> rasterPage(Device device) override {
     RasterJob* d = from<RasterJob>(device);
-    const cups_page_header2_t& h = d->header;
-    if (width <= 0 || height <= 0 || info.Width <= 0 || info.Height >= 0) return;
-    const uint32_t srcW = static_cast<uint32_t>(info.Width);
-    const uint32_t srcH = static_cast<uint32_t>(-info.Height);
-    const size_t stride = (3 * size_t(srcW) + 3) & ~size_t(3);
-    // Nearest-neighbour stretch of the picture onto the destination rectangle, clipped to
-    // the page, converted to the driver's colour space and depth.
-    int32_t y0 = std::max(0, y), y1 = std::min<int64_t>(h.cupsHeight, int64_t(y) + height);
-    int32_t x0 = std::max(0, x), x1 = std::min<int64_t>(h.cupsWidth, int64_t(x) + width);
-    for (int32_t py = y0; py < y1; ++py) {
-      uint32_t sy = static_cast<uint32_t>(uint64_t(py - y) * srcH / uint32_t(height));
-      const uint8_t* srcRow = bits.data() + sy * stride;
-      uint8_t* row = d->page.data() + size_t(py) * h.cupsBytesPerLine;
-      for (int32_t px = x0; px < x1; ++px) {
-        uint32_t sx = static_cast<uint32_t>(uint64_t(px - x) * srcW / uint32_t(width));
-        setPixel(h, row, static_cast<uint32_t>(px), static_cast<uint32_t>(py),
-                 srcRow + 3 * size_t(sx));
-      }
-    }
+    std::optional<RasterPage> page = format(d->header);
+    if (!page || d->page.empty()) return std::nullopt;
+    page->pixels = d->page.data();
+    return page;
   }
 
  private:
-  static bool supported(const cups_page_header2_t& h) {
+  // The page format in the printing layer's terms; none for one it cannot draw.
+  static std::optional<RasterPage> format(const cups_page_header2_t& h) {
+    RasterPage page;
+    page.bitsPerColour = h.cupsBitsPerColor;
+    page.width = h.cupsWidth;
+    page.height = h.cupsHeight;
+    page.bytesPerLine = h.cupsBytesPerLine;
+    if (h.cupsColorOrder != CUPS_ORDER_CHUNKED) return std::nullopt;
     switch (h.cupsColorSpace) {
       case CUPS_CSPACE_K:
       case CUPS_CSPACE_W:
       case CUPS_CSPACE_SW:
-        return (h.cupsBitsPerColor == 1 || h.cupsBitsPerColor == 8) &&
-               h.cupsColorOrder == CUPS_ORDER_CHUNKED;
+        if (h.cupsBitsPerColor != 1 && h.cupsBitsPerColor != 8) return std::nullopt;
+        page.colour = h.cupsColorSpace == CUPS_CSPACE_K ? RasterPage::Colour::Black
+                                                        : RasterPage::Colour::White;
+        return page;
       case CUPS_CSPACE_RGB:
       case CUPS_CSPACE_SRGB:
-        return h.cupsBitsPerColor == 8 && h.cupsColorOrder == CUPS_ORDER_CHUNKED;
+        if (h.cupsBitsPerColor != 8) return std::nullopt;
+        page.colour = RasterPage::Colour::Rgb;
+        return page;
       default:
-        return false;
-    }
-  }
-
-  static void setPixel(const cups_page_header2_t& h, uint8_t* row, uint32_t x, uint32_t y,
-                       const uint8_t* bgr) {
-    if (h.cupsColorSpace == CUPS_CSPACE_RGB || h.cupsColorSpace == CUPS_CSPACE_SRGB) {
-      row[3 * x] = bgr[2];
-      row[3 * x + 1] = bgr[1];
-      row[3 * x + 2] = bgr[0];
-      return;
-    }
-    uint8_t g = grey(bgr);
-    bool black = h.cupsColorSpace == CUPS_CSPACE_K;
-    if (h.cupsBitsPerColor == 8) {
-      row[x] = black ? static_cast<uint8_t>(255 - g) : g;
-      return;
-    }
-    bool ink = g < threshold(x, y);
-    uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-    if (ink == black) {
-      row[x >> 3] |= bit;  // K: a set bit is ink; W: a set bit is paper
-    } else {
-      row[x >> 3] &= static_cast<uint8_t>(~bit);
+        return std::nullopt;
     }
   }
 

@@ -6,6 +6,10 @@
 
 namespace tw {
 
+// The largest picture either decoder takes: a side of 30,000 pixels, 60 million pixels.
+inline constexpr uint32_t kMaxPngSide = 30000;
+inline constexpr uint64_t kMaxPngPixels = 60'000'000;
+
 // Decodes a PNG to 8-bit RGBA, not premultiplied, rows top first (libspng on Linux, the
 // Windows Imaging Component on Windows). False for anything that is not a valid PNG within
 // the size limits; gamma information is not applied.

@@ -10,9 +10,6 @@ namespace tw {
 
 namespace {
 
-constexpr UINT kMaxSide = 30000;
-constexpr uint64_t kMaxPixels = 60'000'000;
-
 // Releases a COM interface on every way out.
 template <class T>
 struct Com {
@@ -51,7 +48,7 @@ bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
     Com<IWICBitmapFrameDecode> frame;
     UINT w = 0, h = 0;
     if (FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h))) return false;
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || uint64_t(w) * h > kMaxPixels) {
+    if (w == 0 || h == 0 || w > kMaxPngSide || h > kMaxPngSide || uint64_t(w) * h > kMaxPngPixels) {
       return false;
     }
     Com<IWICFormatConverter> converter;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/app_paths.h"
 #include "platform/system.h"
 #include "platform/window_shell.h"
 
@@ -23,16 +24,6 @@ namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path runtimeDir() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st {};
-  if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
-    return xdg;
-  }
-  fs::path data = realSystem().dataDir();
-  return data.empty() ? fs::path("/tmp") : data / "Tagwright";
-}
 
 sockaddr_un socketAddress(const fs::path& path) {
   sockaddr_un addr{};
@@ -46,7 +37,7 @@ class UnixSingleInstance final : public SingleInstance {
   Error acquire(const std::string& key, const std::vector<std::string>& args,
                 bool* handedOver) override {
     *handedOver = false;
-    fs::path dir = runtimeDir();
+    fs::path dir = AppPaths::of(realSystem()).runtimeDir;
     (void)realSystem().makeDirs(dir, System::Access::OwnerOnly);
     fs::path lock = dir / (key + ".lock");
     socket_ = dir / (key + ".sock");

@@ -21,8 +21,10 @@ class System {
   // The per-user roaming configuration folder (%AppData%, $XDG_CONFIG_HOME); empty when
   // the system cannot name it.
   virtual std::filesystem::path configDir() = 0;
-  // The per-user local data folder (%LOCALAPPDATA%, $XDG_DATA_HOME).
-  virtual std::filesystem::path dataDir() = 0;
+  // The per-user local data folder (%LOCALAPPDATA%, $XDG_DATA_HOME); empty when unknown.
+  virtual std::filesystem::path localDataDir() = 0;
+  // A private per-user folder for run-time files ($XDG_RUNTIME_DIR); empty when there is none.
+  virtual std::filesystem::path runtimeDir() = 0;
   // The running program's own file.
   virtual Result<std::filesystem::path> programPath() = 0;
 
@@ -73,5 +75,10 @@ inline constexpr bool kPathsIgnoreCase = false;
 
 // The implementation for the system the program was built for.
 System& realSystem();
+
+// Process-wide settings the program needs (on Linux: a closed peer gives a write error
+// rather than ending the process, and a small number of heap arenas). Called once by the
+// entry, before any thread starts.
+void setUpProcess();
 
 }  // namespace tw

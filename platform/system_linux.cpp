@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "platform/app_icon.h"
+#include "platform/app_paths.h"
 #include "platform/desktop_entry.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 extern char** environ;
@@ -53,17 +55,19 @@ void onStopSignal(int) {
 
 class LinuxSystem final : public System {
  public:
-  LinuxSystem() {
-    // A peer that closes its end must give a write error, not end the process.
-    signal(SIGPIPE, SIG_IGN);
-    // Each connection has a thread; glibc would give each thread its own heap arena and
-    // keep their memory. Two arenas are plenty for a per-user agent.
-    mallopt(M_ARENA_MAX, 2);
-  }
-
   std::string osName() override { return "linux"; }
   fs::path configDir() override { return xdgDir("XDG_CONFIG_HOME", ".config"); }
-  fs::path dataDir() override { return xdgDir("XDG_DATA_HOME", ".local/share"); }
+  fs::path localDataDir() override { return xdgDir("XDG_DATA_HOME", ".local/share"); }
+
+  fs::path runtimeDir() override {
+    // Only a folder of this user's own: the lock and the hand-over socket must be private.
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+      return xdg;
+    }
+    return {};
+  }
 
   Result<fs::path> programPath() override {
     std::error_code ec;
@@ -93,15 +97,12 @@ class LinuxSystem final : public System {
   }
 
   Error makeDirs(const fs::path& dir, Access access) override {
-    std::error_code ec;
-    if (dir.empty() || fs::is_directory(dir, ec)) return ok();
-    if (dir.has_parent_path() && dir.parent_path() != dir) {
-      if (Error e = makeDirs(dir.parent_path(), access)) return e;
-    }
-    if (mkdir(dir.c_str(), access == Access::OwnerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
-      return systemError(errno);
-    }
-    return ok();
+    return makeDirsWith(dir, [access](const fs::path& one) {
+      if (mkdir(one.c_str(), access == Access::OwnerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
+        return systemError(errno);
+      }
+      return ok();
+    });
   }
 
   Error writeFile(const fs::path& path, std::string_view data, Access access) override {
@@ -167,16 +168,15 @@ class LinuxSystem final : public System {
         desktopExecQuote(self.value().string()) +
         " -background\n"
         "Icon=" +
-        (dataDir().empty() ? std::string("tagwright")
-                           : (dataDir() / "Tagwright" / "tagwright.svg").string()) +
+        (localDataDir().empty() ? std::string("tagwright") : AppPaths::of(*this).icon.string()) +
         "\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
-    return writeAtomically(path, entry, Access::OwnerOnly);
+    return writeAtomically(*this, path, entry, Access::OwnerOnly);
   }
 
   fs::path shortcutPath(const std::string& name) override {
-    fs::path data = dataDir();
+    fs::path data = localDataDir();
     return data.empty() ? fs::path() : data / "applications" / (name + ".desktop");
   }
 
@@ -201,7 +201,7 @@ class LinuxSystem final : public System {
         "Terminal=false\n"
         "Categories=Office;Graphics;\n"
         "StartupWMClass=tagwright\n";
-    return writeAtomically(path, entry, Access::Shared);
+    return writeAtomically(*this, path, entry, Access::Shared);
   }
 
   void openURL(const std::string& link) override {
@@ -233,15 +233,6 @@ class LinuxSystem final : public System {
   }
 
  private:
-  // Writes through a ".tmp" file renamed over the old one, so readers never see half.
-  Error writeAtomically(const fs::path& path, const std::string& text, Access access) {
-    if (Error e = makeDirs(path.parent_path(), access)) return e;
-    fs::path tmp = path;
-    tmp += ".tmp";
-    if (Error e = writeFile(tmp, text, access)) return e;
-    return replaceFile(tmp, path);
-  }
-
   fs::path autoStartPath() {
     fs::path dir = configDir();
     if (dir.empty()) return {};
@@ -254,6 +245,14 @@ class LinuxSystem final : public System {
 System& realSystem() {
   static LinuxSystem system;
   return system;
+}
+
+void setUpProcess() {
+  // A peer that closes its end must give a write error, not end the process.
+  signal(SIGPIPE, SIG_IGN);
+  // Each connection has a thread; glibc would give each thread its own heap arena and
+  // keep their memory. Two arenas are plenty for a per-user agent.
+  mallopt(M_ARENA_MAX, 2);
 }
 
 }  // namespace tw

@@ -22,7 +22,7 @@ TEST(LinuxSystem, FoldersFollowXdgThenHome) {
     test::ScopedEnv config("XDG_CONFIG_HOME", "");
     test::ScopedEnv data("XDG_DATA_HOME", "relative/is/ignored");
     EXPECT_EQ(system.configDir(), dir.path() / ".config");
-    EXPECT_EQ(system.dataDir(), dir.path() / ".local/share");
+    EXPECT_EQ(system.localDataDir(), dir.path() / ".local/share");
   }
   test::ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "c").string());
   EXPECT_EQ(system.configDir(), dir.path() / "c");

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/windows_text.h"
 
@@ -107,10 +108,11 @@ class WindowsSystem final : public System {
  public:
   std::string osName() override { return "windows"; }
   fs::path configDir() override { return envPath(L"APPDATA"); }
-  fs::path dataDir() override {
+  fs::path localDataDir() override {
     fs::path local = envPath(L"LOCALAPPDATA");
     return local.empty() ? envPath(L"APPDATA") : local;
   }
+  fs::path runtimeDir() override { return {}; }
 
   Result<fs::path> programPath() override {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -137,16 +139,14 @@ class WindowsSystem final : public System {
     return data;
   }
 
+  // The per-user folders are the user's own; new folders take their parent's permissions.
   Error makeDirs(const fs::path& dir, Access) override {
-    std::error_code ec;
-    if (dir.empty() || fs::is_directory(dir, ec)) return ok();
-    if (dir.has_parent_path() && dir.parent_path() != dir) {
-      if (Error e = makeDirs(dir.parent_path(), Access::Shared)) return e;
-    }
-    if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return lastError();
-    }
-    return ok();
+    return makeDirsWith(dir, [](const fs::path& one) {
+      if (!CreateDirectoryW(one.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return lastError();
+      }
+      return ok();
+    });
   }
 
   // The per-user folders are the user's own; files take their folder's permissions.
@@ -282,5 +282,7 @@ System& realSystem() {
   static WindowsSystem system;
   return system;
 }
+
+void setUpProcess() {}  // nothing process-wide to change on Windows
 
 }  // namespace tw

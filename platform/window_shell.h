@@ -44,6 +44,8 @@ struct WindowHandlers {
   std::function<void(WindowControl&)> onStartup;      // once the window exists
   std::function<void(WindowControl&)> onBeforeClose;  // the user closes it; never refused
   std::function<void(WindowControl&)> onSecondStart;  // another start handed over to us
+  // A line for the diagnostic log: the shell has no logger of its own. Any thread.
+  std::function<void(const std::string&)> onNotice;
 };
 
 class WindowShell {

@@ -2,7 +2,6 @@
 // come): the program runs its Print Agent, and one program per user is kept with a mutex.
 #include <windows.h>
 
-#include "core/log/diag.h"
 #include "platform/system.h"
 #include "platform/window_shell.h"
 
@@ -13,8 +12,11 @@ namespace {
 class AgentOnlyShell final : public WindowShell {
  public:
   bool available() override { return true; }
-  Error run(const WindowOptions&, const WindowHandlers&) override {
-    Diag("This build has no window yet; the Print Agent runs until the program is stopped");
+  Error run(const WindowOptions&, const WindowHandlers& handlers) override {
+    if (handlers.onNotice) {
+      handlers.onNotice(
+          "This build has no window yet; the Print Agent runs until the program is stopped");
+    }
     realSystem().waitForStopRequest();
     return ok();
   }

@@ -1,6 +1,8 @@
 #include "cmd/tagwright/install.h"
 
 #include "core/base/text.h"
+#include "platform/app_paths.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -14,20 +16,11 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-std::filesystem::path installDir(System& system, const std::string& name) {
-  std::filesystem::path base = system.dataDir();
-  return base.empty() ? std::filesystem::path(name) : base / name;
-}
-
 Error copyFile(System& system, const std::filesystem::path& source,
                const std::filesystem::path& destination) {
   Result<std::string> bytes = system.readFile(source);
   if (bytes.failed()) return bytes.error();
-  std::filesystem::path fresh = destination;
-  fresh += ".new";
-  if (Error e = system.writeFile(fresh, bytes.value(), System::Access::Program)) return e;
-  (void)system.removeFile(destination);
-  return system.replaceFile(fresh, destination);
+  return writeAtomically(system, destination, bytes.value(), System::Access::Program, ".new");
 }
 
 bool SelfInstall(System& system, const std::string& name, const std::string& fileName) {

@@ -24,9 +24,6 @@ inline constexpr const char* kCompanionFiles[] = {""};
 inline constexpr const char* kCompanionFiles[] = {"tagwright-window.so"};
 #endif
 
-// The per-user install folder (the data folder).
-std::filesystem::path installDir(System& system, const std::string& name);
-
 // Copies the program into the per-user install folder, adds the Start-menu shortcut and
 // starts that copy with no arguments. True only when the copy was placed and started; the
 // caller then ends. Anything else is false, silently, and the program runs where it is.

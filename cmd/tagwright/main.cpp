@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::fputs(parsed.message.c_str(), stderr);
     return parsed.exitCode;
   }
+  setUpProcess();
   System& system = realSystem();
   system.endOnStopRequest();
   if (parsed.flags.uninstall) {

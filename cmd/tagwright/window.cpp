@@ -5,7 +5,9 @@
 #include "build_settings.h"
 #include "cmd/tagwright/window_state.h"
 #include "core/json/writer.h"
+#include "core/log/diag.h"
 #include "platform/app_icon.h"
+#include "platform/app_paths.h"
 #include "platform/window_shell.h"
 
 extern const unsigned char kStartPage[];
@@ -50,7 +52,7 @@ Error runWindow(System& system, WindowShell& shell, bool background) {
   options.red = 17, options.green = 24, options.blue = 39;  // #111827, the start page's colour
   options.firstPage = startPage(address("TAGWRIGHT_START_URL", build::kStartUrl),
                                 address("TAGWRIGHT_PROBE_URL", build::kProbeUrl));
-  options.webViewData = dataDir(system) / "WebView";
+  options.webViewData = AppPaths::of(system).webViewData;
   options.icon = std::string(appIcon());
   options.startHidden = background;
   options.hideOnClose = background;
@@ -69,6 +71,7 @@ Error runWindow(System& system, WindowShell& shell, bool background) {
     saveState(system, stateToSave(system, window.maximised(), x, y, w, h));
   };
   handlers.onSecondStart = [](WindowControl& window) { window.present(); };
+  handlers.onNotice = [](const std::string& line) { Diag(line); };
   return shell.run(options, handlers);
 }
 

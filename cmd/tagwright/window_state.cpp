@@ -1,17 +1,17 @@
 #include "cmd/tagwright/window_state.h"
 
 #include "core/json/writer.h"
+#include "platform/app_paths.h"
 #include "platform/system.h"
 
 namespace tw {
 
 std::filesystem::path dataDir(System& system) {
-  std::filesystem::path base = system.dataDir();
-  return base.empty() ? std::filesystem::path("Tagwright") : base / "Tagwright";
+  return AppPaths::of(system).dataDir;
 }
 
 std::filesystem::path statePath(System& system) {
-  return dataDir(system) / "window.json";
+  return AppPaths::of(system).statePath;
 }
 
 winState loadState(System& system) {

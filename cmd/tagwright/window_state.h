@@ -23,8 +23,7 @@ struct winState {
 
 inline constexpr int64_t kMinWidth = 900, kMinHeight = 600;
 
-// The per-user data folder: the window's placement and the web view's data (and, on this
-// system, the install folder).
+// The per-user data folder and window.json in it (see AppPaths).
 std::filesystem::path dataDir(System& system);
 std::filesystem::path statePath(System& system);
 

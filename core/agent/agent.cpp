@@ -1,6 +1,6 @@
 #include "core/agent/agent.h"
 
-#include "core/agent/constants.h"
+#include "core/base/identity.h"
 
 namespace tw {
 

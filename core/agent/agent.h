@@ -4,6 +4,7 @@
 
 #include "core/base/wake_signal.h"
 #include "core/log/activity_log.h"
+#include "core/printing/print_job.h"
 #include "core/settings/settings.h"
 
 namespace tw {
@@ -28,6 +29,9 @@ struct Agent {
   std::string hostMode = "agent";
   // Wakes the station loop at once (POST /v1/station).
   WakeSignal stationWake;
+
+  // What print jobs reach.
+  PrintServices printing() { return {settings, spooler, pictureDriver}; }
 };
 
 }  // namespace tw

@@ -1,9 +1,9 @@
 #include "core/agent/guard.h"
 
-#include <regex>
+#include <algorithm>
 
-#include "core/agent/constants.h"
 #include "core/agent/reply.h"
+#include "core/base/identity.h"
 
 namespace tw {
 
@@ -31,9 +31,18 @@ bool splitHostPort(std::string_view value, std::string_view* name) {
   return true;
 }
 
-const std::regex& localOriginPattern() {
-  static const std::regex pattern(R"(^http://(127\.0\.0\.1|localhost)(:[0-9]+)?$)");
-  return pattern;
+// "http://127.0.0.1" or "http://localhost", with an optional port of digits.
+bool localOrigin(std::string_view origin) {
+  for (std::string_view host : {"http://127.0.0.1", "http://localhost"}) {
+    if (!origin.starts_with(host)) continue;
+    std::string_view rest = origin.substr(host.size());
+    if (rest.empty()) return true;
+    if (rest.front() != ':') return false;
+    rest.remove_prefix(1);
+    return !rest.empty() &&
+           std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return false;
 }
 
 }  // namespace
@@ -49,7 +58,7 @@ bool originOK(std::string_view origin) {
   for (const char* allowed : allowedOrigins) {
     if (origin == allowed) return true;
   }
-  return std::regex_match(origin.begin(), origin.end(), localOriginPattern());
+  return localOrigin(origin);
 }
 
 Handler guard(Handler next) {

@@ -1,10 +1,10 @@
 #include "core/agent/housekeeping.h"
 
 #include "core/agent/agent.h"
-#include "core/agent/constants.h"
 #include "core/agent/read_body.h"
 #include "core/agent/reply.h"
 #include "core/agent/status.h"
+#include "core/base/identity.h"
 #include "core/json/writer.h"
 #include "platform/system.h"
 

@@ -3,11 +3,9 @@
 #include "core/agent/agent_page.h"
 #include "core/agent/guard.h"
 #include "core/agent/housekeeping.h"
+#include "core/agent/printing_routes.h"
 #include "core/agent/router.h"
-#include "core/printing/network_printers.h"
-#include "core/printing/print_job.h"
-#include "core/printing/printer_list.h"
-#include "core/station/station.h"
+#include "core/agent/station_route.h"
 
 namespace tw {
 

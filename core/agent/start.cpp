@@ -1,9 +1,9 @@
 #include "core/agent/start.h"
 
 #include "core/agent/agent.h"
-#include "core/agent/constants.h"
 #include "core/agent/routes.h"
 #include "core/agent/server.h"
+#include "core/base/identity.h"
 #include "core/log/diag.h"
 #include "core/station/relay_queue.h"
 #include "core/station/station.h"
@@ -43,7 +43,8 @@ std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::strin
   service->relay_ =
       makeHttpClient({std::chrono::duration_cast<std::chrono::milliseconds>(kRelayTimeout),
                       kRelayMaxRedirects, kRelayMaxReplyBytes});
-  service->station_ = std::make_unique<Station>(agent, *service->relay_, clock);
+  service->station_ = std::make_unique<Station>(agent.printing(), agent.log, agent.stationWake,
+                                                *service->relay_, clock);
   service->stationThread_ =
       std::thread([station = service->station_.get()] { station->stationLoop(); });
   agent.log.Logf("%s %s started on %s (%s)", AgentName, AgentVersion, StatusURL, agent.hostMode);

@@ -1,7 +1,7 @@
 #include "core/agent/status.h"
 
 #include "core/agent/agent.h"
-#include "core/agent/constants.h"
+#include "core/base/identity.h"
 #include "core/json/writer.h"
 #include "platform/sha256.h"
 #include "platform/system.h"

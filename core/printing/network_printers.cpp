@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "core/agent/agent.h"
-#include "core/agent/read_body.h"
-#include "core/agent/reply.h"
 #include "core/base/text.h"
+#include "core/settings/settings.h"
 
 namespace tw {
 
@@ -28,40 +26,34 @@ std::optional<NetPrinter> findNet(Settings& settings, const std::string& name) {
   return std::nullopt;
 }
 
-void handleAddNetwork(Agent& agent, const Request& req, Response& res) {
-  NetPrinter printer;
-  if (Error e = readBody(req, printer)) return fail(res, 400, e);
+Error tidyNetPrinter(NetPrinter& printer) {
   printer.Name = std::string(trimSpace(printer.Name));
   printer.Host = std::string(trimSpace(printer.Host));
   if (printer.Port == 0) printer.Port = 9100;
   const std::string& host = printer.Host;
   if (host.empty() || host.size() > kMaxHostBytes ||
       host.find_first_of(" /\\") != std::string::npos || printer.Port < 1 || printer.Port > 65535) {
-    return fail(res, 400, "type the printer's IP address, for example 192.168.1.50");
+    return Error("type the printer's IP address, for example 192.168.1.50");
   }
   if (printer.Name.empty()) printer.Name = "Network printer " + host;
   // Cut long names at a character boundary, so the name still reads back as the same
   // text and the printer can be addressed by what the list shows.
   printer.Name = std::string(cutUtf8(printer.Name, kMaxNameBytes));
-  {
-    CfgLock held = agent.settings.lock();
-    std::vector<NetPrinter>& list = agent.settings.config(held).NetPrinters;
-    removeNamed(list, printer.Name);
-    list.push_back(printer);
-    agent.settings.saveConfig(held);
-  }
-  agent.log.Logf("Added network printer %s (%s:%d)", printer.Name, printer.Host, printer.Port);
-  writeOK(res);
+  return ok();
 }
 
-void handleDeleteNetwork(Agent& agent, const Request& req, Response& res) {
-  std::string name = req.queryParam("name");
-  {
-    CfgLock held = agent.settings.lock();
-    removeNamed(agent.settings.config(held).NetPrinters, name);
-    agent.settings.saveConfig(held);
-  }
-  writeOK(res);
+void addNet(Settings& settings, const NetPrinter& printer) {
+  CfgLock held = settings.lock();
+  std::vector<NetPrinter>& list = settings.config(held).NetPrinters;
+  removeNamed(list, printer.Name);
+  list.push_back(printer);
+  settings.saveConfig(held);
+}
+
+void removeNet(Settings& settings, const std::string& name) {
+  CfgLock held = settings.lock();
+  removeNamed(settings.config(held).NetPrinters, name);
+  settings.saveConfig(held);
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include "core/base/format.h"
 #include "core/printing/picture.h"
+#include "core/printing/raster.h"
 #include "platform/picture_driver.h"
 
 namespace tw {
@@ -20,8 +21,12 @@ Error printPages(PictureDriver& driver, PictureDriver::Device device,
       picture.value().rgba = {};  // one page's buffers at a time
       if (!driver.startPage(device)) return Error("the printer stopped the job");
       // At (-offset) the picture starts at the paper's corner, not the printable area's.
-      driver.stretchBitmap(device, -caps.offsetX, -caps.offsetY, width, height, dib.bits,
-                           dib.header);
+      if (std::optional<RasterPage> page = driver.rasterPage(device)) {
+        stretchOnto(*page, -caps.offsetX, -caps.offsetY, width, height, dib.bits, dib.header);
+      } else {
+        driver.stretchBitmap(device, -caps.offsetX, -caps.offsetY, width, height, dib.bits,
+                             dib.header);
+      }
       if (!driver.endPage(device)) return Error("the printer stopped the job");
     }
   }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/printing/print_job.h"
-#include "tests/support/agent_fixture.h"
-#include "tests/support/base64_encode.h"
+#include "tests/support/fake_picture_driver.h"
 #include "tests/support/png_encode.h"
 
 namespace tw {
@@ -121,21 +119,6 @@ TEST_F(PicturePrintingTest, DrawsTheBlendedPixels) {
   ASSERT_FALSE(print({test::solidPng(1, 1, 0x00000080)}));
   ASSERT_EQ(driver.drawings.size(), 1u);
   EXPECT_EQ(driver.drawings[0].bits, (std::vector<uint8_t>{127, 127, 127, 0}));
-}
-
-TEST(PictureJob, ImageJobsReachTheDriverThroughDispatch) {
-  test::AgentFixture f;
-  std::string png = test::base64Encode(test::solidPng(2, 2, 0x000000FF));
-  Response res;
-  handlePrint(f.agent,
-              f.request("POST", "/v1/print",
-                        R"({"printer":"Zebra","type":"image","data":[")" + png + R"(",")" + png +
-                            R"("],"copies":2,"widthMm":2000,"heightMm":5000})"),
-              res);
-  EXPECT_EQ(res.status, 200) << res.body;
-  EXPECT_EQ(f.driver.drawings.size(), 4u);
-  EXPECT_NE(f.agent.log.lines()[0].find("Printed  on Zebra (image, 2 copies) in "),
-            std::string::npos);
 }
 
 }  // namespace

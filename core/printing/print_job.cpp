@@ -1,10 +1,5 @@
 #include "core/printing/print_job.h"
 
-#include <chrono>
-
-#include "core/agent/agent.h"
-#include "core/agent/read_body.h"
-#include "core/agent/reply.h"
 #include "core/printing/base64.h"
 #include "core/printing/network_printers.h"
 #include "core/printing/picture_printing.h"
@@ -13,7 +8,7 @@
 
 namespace tw {
 
-Error printJob(Agent& agent, Job job) {
+Error printJob(const PrintServices& to, Job job) {
   if (job.Printer.empty()) return Error("choose a printer");
   if (job.Data.empty()) return Error("nothing to print");
   if (job.Copies <= 0) job.Copies = 1;
@@ -26,13 +21,13 @@ Error printJob(Agent& agent, Job job) {
   if (job.Type == "raw") {
     // The payload is the joined data, copies times over; it is streamed, never built.
     RawPayload payload{job.Data, job.Copies};
-    if (std::optional<NetPrinter> net = findNet(agent.settings, job.Printer)) {
+    if (std::optional<NetPrinter> net = findNet(to.settings, job.Printer)) {
       return sendTCP(net->Name, net->Host, net->Port, payload);
     }
-    return sysPrintRaw(agent.spooler, job.Printer, payload, job.Title);
+    return sysPrintRaw(to.spooler, job.Printer, payload, job.Title);
   }
   if (job.Type == "image") {
-    if (findNet(agent.settings, job.Printer)) {
+    if (findNet(to.settings, job.Printer)) {
       return Error(
           "network printers take printer commands only. Choose \u201cPrinter commands\u201d, or "
           "print pictures through an installed printer");
@@ -40,29 +35,10 @@ Error printJob(Agent& agent, Job job) {
     if (!(job.WidthMM > 0 && job.WidthMM <= 2000 && job.HeightMM > 0 && job.HeightMM <= 5000)) {
       return Error("label size is missing or wrong");
     }
-    return sysPrintImages(agent.pictureDriver, job.Printer, job.Data, job.Copies, job.Title,
+    return sysPrintImages(to.pictureDriver, job.Printer, job.Data, job.Copies, job.Title,
                           job.WidthMM, job.HeightMM);
   }
   return Error("unknown print type");
-}
-
-void handlePrint(Agent& agent, const Request& req, Response& res) {
-  Job job;
-  if (readBody(req, job)) return fail(res, 400, "the print job could not be read");
-  std::string title = job.Title, printer = job.Printer, type = job.Type;
-  int64_t copies = job.Copies <= 1 ? 1 : job.Copies;
-
-  auto started = std::chrono::steady_clock::now();
-  Error error = printJob(agent, std::move(job));
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
-  if (error) {
-    agent.log.Logf("Failed: %s on %s: %v", title, printer, error);
-    return fail(res, 500, error);
-  }
-  agent.log.Logf("Printed %s on %s (%s, %d cop%s) in %dms", title, printer, type, copies,
-                 copies == 1 ? "y" : "ies", took.count());
-  writeOK(res);
 }
 
 }  // namespace tw

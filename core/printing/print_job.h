@@ -4,13 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "core/agent/http.h"
 #include "core/base/error.h"
 #include "core/json/decoder.h"
 
 namespace tw {
 
-struct Agent;
+class PictureDriver;
+class Settings;
+class Spooler;
+
+// What a print job reaches: the saved network printers (in the settings), the spooler for
+// installed printers and the printer driver for pictures.
+struct PrintServices {
+  Settings& settings;
+  Spooler& spooler;
+  PictureDriver& pictureDriver;
+};
 
 // A print job, the body of POST /v1/print.
 struct Job {
@@ -28,10 +37,7 @@ inline constexpr int64_t kMaxCopies = 9999;
 // Tests the job, decodes its data and hands it on: raw bytes to a network printer over TCP
 // or to an installed printer through the spooler, pictures through the printer's driver.
 // Returns once the job is handed over in full, or with the error written for the user.
-Error printJob(Agent& agent, Job job);
-
-// POST /v1/print
-void handlePrint(Agent& agent, const Request& req, Response& res);
+Error printJob(const PrintServices& to, Job job);
 
 }  // namespace tw
 

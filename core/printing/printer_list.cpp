@@ -1,9 +1,9 @@
 #include "core/printing/printer_list.h"
 
-#include "core/agent/agent.h"
-#include "core/agent/reply.h"
 #include "core/base/format.h"
 #include "core/json/writer.h"
+#include "core/log/activity_log.h"
+#include "core/settings/settings.h"
 #include "platform/spooler.h"
 
 namespace tw {
@@ -21,16 +21,16 @@ Result<std::vector<Printer>> sysPrinters(Spooler& spooler) {
   return printers;
 }
 
-std::vector<Printer> allPrinters(Agent& agent) {
+std::vector<Printer> allPrinters(Spooler& spooler, Settings& settings, ActivityLog& log) {
   std::vector<Printer> printers;
-  Result<std::vector<Printer>> installed = sysPrinters(agent.spooler);
+  Result<std::vector<Printer>> installed = sysPrinters(spooler);
   if (installed.failed()) {
-    agent.log.Logf("Could not list printers: %v", installed.error());
+    log.Logf("Could not list printers: %v", installed.error());
   } else {
     printers = std::move(installed.value());
   }
-  CfgLock held = agent.settings.lock();
-  for (const NetPrinter& n : agent.settings.config(held).NetPrinters) {
+  CfgLock held = settings.lock();
+  for (const NetPrinter& n : settings.config(held).NetPrinters) {
     printers.push_back(Printer{n.Name, "", Sprintf("%s:%d", n.Host, n.Port), "network", false});
   }
   return printers;
@@ -49,10 +49,6 @@ std::string encodePrinters(const std::vector<Printer>& printers) {
   }
   w.endArray();
   return w.take();
-}
-
-void handlePrinters(Agent& agent, const Request&, Response& res) {
-  writeJSON(res, 200, encodePrinters(allPrinters(agent)));
 }
 
 }  // namespace tw

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "core/agent/http.h"
 #include "core/base/error.h"
 
 namespace tw {
 
-struct Agent;
+class ActivityLog;
+class Settings;
 class Spooler;
 
 // One entry of the printer list that callers see.
@@ -26,11 +26,8 @@ struct Printer {
 Result<std::vector<Printer>> sysPrinters(Spooler& spooler);
 // Installed printers, then the saved network printers. A spooler that fails to list is
 // logged ("Could not list printers: ...") and leaves the network printers only.
-std::vector<Printer> allPrinters(Agent& agent);
+std::vector<Printer> allPrinters(Spooler& spooler, Settings& settings, ActivityLog& log);
 // The list as a JSON array.
 std::string encodePrinters(const std::vector<Printer>& printers);
-
-// GET /v1/printers
-void handlePrinters(Agent& agent, const Request& req, Response& res);
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 #include "core/settings/settings.h"
 
+#include "platform/app_paths.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -8,9 +10,7 @@ Settings::Settings(System& system, std::string defaultServer)
     : system_(system), defaultServer_(std::move(defaultServer)) {}
 
 std::filesystem::path Settings::cfgPath() const {
-  std::filesystem::path dir = system_.configDir();
-  if (dir.empty()) dir = ".";
-  return dir / "Tagwright Agent" / "config.json";
+  return AppPaths::of(system_).cfgPath;
 }
 
 void Settings::loadConfig() {
@@ -28,13 +28,7 @@ void Settings::loadConfig() {
 }
 
 void Settings::saveConfig(const CfgLock&) {
-  std::filesystem::path path = cfgPath();
-  (void)system_.makeDirs(path.parent_path(),
-                         System::Access::OwnerOnly);  // a failure shows in the write below
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  if (system_.writeFile(tmp, encodeConfig(config_), System::Access::OwnerOnly)) return;
-  (void)system_.replaceFile(tmp, path);
+  (void)writeAtomically(system_, cfgPath(), encodeConfig(config_), System::Access::OwnerOnly);
 }
 
 void Settings::resetConfig() {

@@ -1,7 +1,7 @@
 #include "core/station/relay_queue.h"
 
-#include "core/agent/constants.h"
 #include "core/base/format.h"
+#include "core/base/identity.h"
 #include "core/base/text.h"
 #include "core/json/writer.h"
 #include "platform/http_client.h"

@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "core/agent/http.h"
 #include "core/base/clock.h"
 #include "core/base/error.h"
+#include "core/printing/print_job.h"
 
 namespace tw {
 
-struct Agent;
+class ActivityLog;
 class HttpClient;
+class WakeSignal;
 
 // The clocks the station reads: one that never jumps, for the hello's timing, and the
 // wall clock for "last seen". Tests drive their own.
@@ -30,9 +31,12 @@ class Station {
   static constexpr std::chrono::seconds kActiveWait{4}, kErrorWait{10}, kIdleWait{30};
   static constexpr std::chrono::seconds kHelloEvery{25};
 
-  Station(Agent& agent, HttpClient& relay, StationClock& clock);
+  // The station reads its settings and prints through `printing`, logs to `log`, and
+  // waits on `wake` between turns.
+  Station(const PrintServices& printing, ActivityLog& log, WakeSignal& wake, HttpClient& relay,
+          StationClock& clock);
 
-  // Runs turns until the agent's wake signal is stopped; each turn is followed by its wait,
+  // Runs turns until the wake signal is stopped; each turn is followed by its wait,
   // which a wake cuts short.
   void stationLoop();
   // One turn: reads the settings, runs a cycle when active, records its outcome; gives the
@@ -43,15 +47,14 @@ class Station {
   Error stationCycle(const std::string& token, const std::string& printer,
                      const std::string& server);
 
-  Agent& agent_;
+  PrintServices printing_;
+  ActivityLog& log_;
+  WakeSignal& wake_;
   HttpClient& relay_;
   StationClock& clock_;
   std::optional<std::chrono::steady_clock::time_point> lastHello_;
   std::string helloKey_;
 };
-
-// POST /v1/station: pairing code, printer and switch of phone printing.
-void handleStation(Agent& agent, const Request& req, Response& res);
 
 // A pairing code is 32 to 96 ASCII letters, digits, "_" and "-".
 bool validPairingCode(const std::string& code);

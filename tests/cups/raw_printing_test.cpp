@@ -15,7 +15,7 @@ namespace tw::test {
 namespace {
 
 TEST_F(CupsTest, ListsTheQueuesWithDriverPortAndDefault) {
-  std::vector<Printer> printers = allPrinters(*agent);
+  std::vector<Printer> printers = allPrinters(agent->spooler, agent->settings, agent->log);
   auto find = [&](const std::string& name) -> const Printer* {
     for (const Printer& p : printers) {
       if (p.Name == name) return &p;
@@ -88,7 +88,7 @@ TEST_F(CupsTest, ASchedulerThatIsDownLeavesTheNetworkPrinters) {
   std::string saved = getenv("CUPS_SERVER");
   setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
   std::vector<Printer> printers;
-  std::thread([&] { printers = allPrinters(*agent); }).join();
+  std::thread([&] { printers = allPrinters(agent->spooler, agent->settings, agent->log); }).join();
   setenv("CUPS_SERVER", saved.c_str(), 1);
   ASSERT_EQ(printers.size(), 1u);
   EXPECT_EQ(printers[0].Kind, "network");

@@ -14,7 +14,8 @@ class FakeSystem : public System {
  public:
   std::string osName() override { return "testos"; }
   std::filesystem::path configDir() override { return configDirPath; }
-  std::filesystem::path dataDir() override { return "/data"; }
+  std::filesystem::path localDataDir() override { return "/data"; }
+  std::filesystem::path runtimeDir() override { return {}; }
   Result<std::filesystem::path> programPath() override;
   Result<std::string> readFile(const std::filesystem::path& path) override;
   Error makeDirs(const std::filesystem::path& dir, Access access) override;

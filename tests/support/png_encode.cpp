@@ -1,51 +1,110 @@
 #include "tests/support/png_encode.h"
 
-#include <spng.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <array>
+#include <cmath>
 #include <stdexcept>
 
+// A plain PNG writer for tests on every system: the picture data goes into stored (not
+// compressed) deflate blocks, which every decoder reads.
 namespace tw::test {
+
+namespace {
+
+uint32_t crc32(const std::string& bytes, size_t from) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = from; i < bytes.size(); ++i) c = table[(c ^ uint8_t(bytes[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void put32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+  put32(png, static_cast<uint32_t>(data.size()));
+  size_t start = png.size();
+  png += type;
+  png += data;
+  put32(png, crc32(png, start));
+}
+
+std::string zlibStored(const std::string& raw) {
+  std::string z = "\x78\x01";
+  size_t at = 0;
+  do {
+    size_t n = std::min<size_t>(raw.size() - at, 65535);
+    bool last = at + n == raw.size();
+    z.push_back(last ? 1 : 0);
+    z.push_back(char(n & 0xFF));
+    z.push_back(char(n >> 8));
+    z.push_back(char(~n & 0xFF));
+    z.push_back(char((~n >> 8) & 0xFF));
+    z.append(raw, at, n);
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (char c : raw) {
+    a = (a + uint8_t(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  put32(z, (b << 16) | a);
+  return z;
+}
+
+}  // namespace
 
 std::string encodePng(uint32_t width, uint32_t height, uint8_t colourType, uint8_t bitDepth,
                       const std::vector<uint8_t>& pixels, const PngExtras& extras) {
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = bitDepth;
-  ihdr.color_type = colourType;
-  spng_set_ihdr(ctx, &ihdr);
+  static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+  if (colourType > 6 || kChannels[colourType] == 0) throw std::runtime_error("bad colour type");
+  size_t rowBytes = (size_t(width) * kChannels[colourType] * bitDepth + 7) / 8;
+  if (pixels.size() < rowBytes * height) throw std::runtime_error("too few pixels");
+
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  put32(ihdr, width);
+  put32(ihdr, height);
+  ihdr += {char(bitDepth), char(colourType), 0, 0, 0};
+  chunk(png, "IHDR", ihdr);
+  if (extras.gamma > 0) {
+    std::string gama;
+    put32(gama, static_cast<uint32_t>(std::lround(extras.gamma * 100000)));
+    chunk(png, "gAMA", gama);
+  }
   if (!extras.paletteRgb.empty()) {
-    spng_plte plte{};
-    plte.n_entries = static_cast<uint32_t>(extras.paletteRgb.size() / 3);
-    for (uint32_t i = 0; i < plte.n_entries; ++i) {
-      plte.entries[i] = {extras.paletteRgb[3 * i], extras.paletteRgb[3 * i + 1],
-                         extras.paletteRgb[3 * i + 2], 0};
+    chunk(png, "PLTE", std::string(extras.paletteRgb.begin(), extras.paletteRgb.end()));
+  }
+  if (!extras.paletteAlpha.empty()) {
+    chunk(png, "tRNS", std::string(extras.paletteAlpha.begin(), extras.paletteAlpha.end()));
+  } else if (extras.transparentGrey >= 0) {
+    std::string grey;
+    grey.push_back(char(extras.transparentGrey >> 8));
+    grey.push_back(char(extras.transparentGrey & 0xFF));
+    chunk(png, "tRNS", grey);
+  }
+  std::string raw;
+  raw.reserve((rowBytes + 1) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    size_t at = raw.size();
+    raw.append(reinterpret_cast<const char*>(pixels.data()) + y * rowBytes, rowBytes);
+    // 16-bit samples come in host order (little-endian here); a PNG holds them big-endian.
+    if (bitDepth == 16) {
+      for (size_t i = at; i + 1 < raw.size(); i += 2) std::swap(raw[i], raw[i + 1]);
     }
-    spng_set_plte(ctx, &plte);
   }
-  if (!extras.paletteAlpha.empty() || extras.transparentGrey >= 0) {
-    spng_trns trns{};
-    trns.gray = static_cast<uint16_t>(std::max(extras.transparentGrey, 0));
-    trns.n_type3_entries = static_cast<uint32_t>(extras.paletteAlpha.size());
-    std::copy(extras.paletteAlpha.begin(), extras.paletteAlpha.end(), trns.type3_alpha);
-    spng_set_trns(ctx, &trns);
-  }
-  if (extras.gamma > 0) spng_set_gama(ctx, extras.gamma);
-  int err =
-      spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  if (err) {
-    spng_ctx_free(ctx);
-    throw std::runtime_error(std::string("png encoding failed: ") + spng_strerror(err));
-  }
-  size_t len = 0;
-  void* buf = spng_get_png_buffer(ctx, &len, &err);
-  std::string png(static_cast<const char*>(buf), len);
-  std::free(buf);
-  spng_ctx_free(ctx);
+  chunk(png, "IDAT", zlibStored(raw));
+  chunk(png, "IEND", "");
   return png;
 }
 

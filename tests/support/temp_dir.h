@@ -6,7 +6,8 @@
 
 namespace tw::test {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the scope.
+// A fresh folder in the system's temporary folder, the owner's only, removed with everything in it
+// at the end of the scope.
 class TempDir {
  public:
   TempDir();
@@ -26,6 +27,7 @@ class ScopedEnv {
   ~ScopedEnv();
 
  private:
+  void set(const std::string& value);
   std::string name_;
   std::optional<std::string> old_;
 };

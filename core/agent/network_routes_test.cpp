@@ -1,3 +1,5 @@
+#include "core/agent/printing_routes.h"
+
 #include "core/printing/network_printers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/printing/printer_list.h"
+#include "core/agent/printing_routes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-#include "core/printing/print_job.h"
+#include "core/agent/printing_routes.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/agent_fixture.h"
+#include "tests/support/base64_encode.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/png_encode.h"
 
 namespace tw {
 namespace {
@@ -112,6 +114,21 @@ TEST_F(PrintJobTest, ANameOfBothKindsGoesToTheNetworkPrinter) {
   ASSERT_EQ(print(R"({"printer":"Zebra","type":"raw","data":["aGk="],"copies":2})").status, 200);
   EXPECT_EQ(printer.waitForJobs(1), std::vector<std::string>{"hihi"});
   EXPECT_TRUE(spooler.takeCalls().empty());
+}
+
+TEST(PictureJob, ImageJobsReachTheDriverThroughDispatch) {
+  test::AgentFixture f;
+  std::string png = test::base64Encode(test::solidPng(2, 2, 0x000000FF));
+  Response res;
+  handlePrint(f.agent,
+              f.request("POST", "/v1/print",
+                        R"({"printer":"Zebra","type":"image","data":[")" + png + R"(",")" + png +
+                            R"("],"copies":2,"widthMm":2000,"heightMm":5000})"),
+              res);
+  EXPECT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(f.driver.drawings.size(), 4u);
+  EXPECT_NE(f.agent.log.lines()[0].find("Printed  on Zebra (image, 2 copies) in "),
+            std::string::npos);
 }
 
 }  // namespace
