@@ -1,5 +1,8 @@
 #include "core/settings/settings.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/app_paths.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -8,6 +11,13 @@ namespace tw {
 
 Settings::Settings(System& system, std::string defaultServer)
     : system_(system), defaultServer_(std::move(defaultServer)) {}
+
+void Settings::check(const CfgLock& held) const {
+  if (!held.opens(this)) {
+    std::fputs("settings used without their lock\n", stderr);
+    std::abort();
+  }
+}
 
 std::filesystem::path Settings::cfgPath() const {
   return AppPaths::of(system_).cfgPath;
@@ -27,7 +37,8 @@ void Settings::loadConfig() {
   if (config_.Server.empty()) config_.Server = defaultServer_;
 }
 
-void Settings::saveConfig(const CfgLock&) {
+void Settings::saveConfig(const CfgLock& held) {
+  check(held);
   (void)writeAtomically(system_, cfgPath(), encodeConfig(config_), System::Access::OwnerOnly);
 }
 

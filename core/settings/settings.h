@@ -12,9 +12,26 @@ namespace tw {
 
 class System;
 
+class Settings;
+
 // Held while the settings or the station status are read or changed. It guards short
 // copy-or-change steps and the settings file's write, never network traffic or printing.
-using CfgLock = std::unique_lock<std::mutex>;
+// Only Settings::lock() makes one, and it opens only the settings that made it.
+class CfgLock {
+ public:
+  CfgLock(CfgLock&&) = default;
+  CfgLock& operator=(CfgLock&&) = default;
+  // Lets go before the end of the scope; the token then opens nothing.
+  void unlock() { held_.unlock(); }
+
+ private:
+  friend class Settings;
+  CfgLock(const Settings* owner, std::mutex& mutex) : owner_(owner), held_(mutex) {}
+  bool opens(const Settings* settings) const { return owner_ == settings && held_.owns_lock(); }
+
+  const Settings* owner_;
+  std::unique_lock<std::mutex> held_;
+};
 
 // The phone-printing station's runtime status: in memory only, never saved.
 struct StationStatus {
@@ -27,11 +44,18 @@ class Settings {
  public:
   Settings(System& system, std::string defaultServer);
 
-  CfgLock lock() { return CfgLock(cfgLock_); }
+  CfgLock lock() { return CfgLock(this, cfgLock_); }
 
-  // The record and the status; the lock token shows the caller holds the lock.
-  Config& config(const CfgLock&) { return config_; }
-  StationStatus& status(const CfgLock&) { return status_; }
+  // The record and the status, through the token of this object's own lock; any other
+  // token (another object's, or one let go) ends the process as the programming error it is.
+  Config& config(const CfgLock& held) {
+    check(held);
+    return config_;
+  }
+  StationStatus& status(const CfgLock& held) {
+    check(held);
+    return status_;
+  }
 
   const std::string& defaultServer() const { return defaultServer_; }
 
@@ -47,6 +71,8 @@ class Settings {
   void resetConfig();
 
  private:
+  void check(const CfgLock& held) const;
+
   System& system_;
   const std::string defaultServer_;
   std::mutex cfgLock_;

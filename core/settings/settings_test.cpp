@@ -136,5 +136,24 @@ TEST_F(SettingsTest, PathFallsBackToTheWorkingFolder) {
   EXPECT_EQ(settings.cfgPath(), std::filesystem::path("./Tagwright Agent/config.json"));
 }
 
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+TEST_F(SettingsTest, TheRecordOpensOnlyWithItsOwnHeldLock) {
+  Settings other(system, kDefault);
+  EXPECT_DEATH(
+      {
+        CfgLock held = other.lock();
+        settings.config(held);
+      },
+      "settings used without their lock");
+  EXPECT_DEATH(
+      {
+        CfgLock held = settings.lock();
+        held.unlock();
+        settings.status(held);
+      },
+      "settings used without their lock");
+}
+#endif
+
 }  // namespace
 }  // namespace tw
