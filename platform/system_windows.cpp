@@ -81,13 +81,16 @@ std::wstring commandLine(const fs::path& program, const std::vector<std::wstring
   return line;
 }
 
-// Starts a program; with `hidden`, its window is not shown; with `wait`, until it ends.
-Error start(const fs::path& program, const std::vector<std::wstring>& args, bool hidden, bool wait,
+enum class Shown { Normally, Hidden };
+enum class Wait { No, UntilItEnds };
+
+// Starts a program, its window shown or not, and waits for it or not.
+Error start(const fs::path& program, const std::vector<std::wstring>& args, Shown shown, Wait wait,
             const wchar_t* environment = nullptr) {
   std::wstring line = commandLine(program, args);
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  if (hidden) {
+  if (shown == Shown::Hidden) {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
   }
@@ -98,7 +101,7 @@ Error start(const fs::path& program, const std::vector<std::wstring>& args, bool
     return lastError();
   }
   Handle process{pi.hProcess}, thread{pi.hThread};
-  if (wait) WaitForSingleObject(process.h, INFINITE);
+  if (wait == Wait::UntilItEnds) WaitForSingleObject(process.h, INFINITE);
   return ok();
 }
 
@@ -181,7 +184,7 @@ class WindowsSystem final : public System {
   Error startProgram(const fs::path& program, const std::vector<std::string>& args) override {
     std::vector<std::wstring> wide;
     for (const std::string& a : args) wide.push_back(win::u16(a));
-    return start(program, wide, false, false);
+    return start(program, wide, Shown::Normally, Wait::No);
   }
 
   fs::path shortcutPath(const std::string& name) override {
@@ -210,8 +213,8 @@ class WindowsSystem final : public System {
     }
     environment.push_back(L'\0');
     fs::path powershell = systemFolder() / L"WindowsPowerShell\\v1.0\\powershell.exe";
-    return start(powershell, {L"-NoProfile", L"-NonInteractive", L"-Command", kScript}, true, true,
-                 environment.c_str());
+    return start(powershell, {L"-NoProfile", L"-NonInteractive", L"-Command", kScript},
+                 Shown::Hidden, Wait::UntilItEnds, environment.c_str());
   }
 
   bool autoStartOn() override {
@@ -252,7 +255,7 @@ class WindowsSystem final : public System {
 
   void openURL(const std::string& link) override {
     (void)start(systemFolder() / L"rundll32.exe", {L"url.dll,FileProtocolHandler", win::u16(link)},
-                false, false);
+                Shown::Normally, Wait::No);
   }
 
   void waitForStopRequest() override {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   if (!parsed.flags.portable && SelfInstall(system, "Tagwright", kProgramFileName)) return 0;
 
   bool background = parsed.flags.background;
-  if (!Start(true)) {
+  if (!Start(HostMode::Desktop)) {
     Diag("Print Agent already running; using it");
     // A background start exists to run the agent; another one already does.
     if (background) return 0;

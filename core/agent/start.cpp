@@ -24,14 +24,14 @@ uint16_t AgentService::port() const {
 }
 
 std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::string& ip,
-                                                  uint16_t port, bool desktop) {
-  return start(agent, ip, port, desktop, realStationClock());
+                                                  uint16_t port, HostMode mode) {
+  return start(agent, ip, port, mode, realStationClock());
 }
 
 std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::string& ip,
-                                                  uint16_t port, bool desktop,
+                                                  uint16_t port, HostMode mode,
                                                   StationClock& clock) {
-  if (desktop) agent.hostMode = "desktop";
+  if (mode == HostMode::Desktop) agent.hostMode = "desktop";
   std::unique_ptr<HttpServer> server = HttpServer::bind(ip, port);
   if (!server) return nullptr;
   agent.settings.loadConfig();
@@ -51,11 +51,11 @@ std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::strin
   return service;
 }
 
-bool Start(bool desktop) {
+bool Start(HostMode mode) {
   // The agent lives as long as the process and has no orderly shutdown: neither it nor its
   // service is ever destroyed, so no exit-time destructor runs under a live connection.
   static Agent* agent = new Agent(realSystem(), realSpooler(), realPictureDriver());
-  AgentService* service = AgentService::start(*agent, AgentAddress, AgentPort, desktop).release();
+  AgentService* service = AgentService::start(*agent, AgentAddress, AgentPort, mode).release();
   return service != nullptr;
 }
 

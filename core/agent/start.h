@@ -13,6 +13,10 @@ class HttpServer;
 class Station;
 class StationClock;
 
+// How the agent was started: on its own, or by the desktop program (the status record's
+// "host").
+enum class HostMode { Agent, Desktop };
+
 // A running agent service: its listener and server task, and the station loop.
 class AgentService {
  public:
@@ -20,10 +24,10 @@ class AgentService {
   // station loop, and logs the start-up line. Null when the port cannot be bound: then
   // nothing is loaded, started or logged.
   static std::unique_ptr<AgentService> start(Agent& agent, const std::string& ip, uint16_t port,
-                                             bool desktop);
+                                             HostMode mode);
   // The same with the station's clock given (tests drive their own).
   static std::unique_ptr<AgentService> start(Agent& agent, const std::string& ip, uint16_t port,
-                                             bool desktop, StationClock& clock);
+                                             HostMode mode, StationClock& clock);
   // Stops the station loop and the server (tests only: the program's agent lives on until
   // the process ends).
   ~AgentService();
@@ -41,6 +45,6 @@ class AgentService {
 
 // Starts this process's Print Agent on 127.0.0.1:41951; false when the port is taken
 // (another agent serves this computer). Called once, by the entry.
-bool Start(bool desktop);
+bool Start(HostMode mode);
 
 }  // namespace tw

@@ -19,7 +19,7 @@ class AgentServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     system.files["/config/Tagwright Agent/config.json"] = R"({"stationPrinter":"Loaded"})";
-    service = AgentService::start(agent, "127.0.0.1", 0, true);
+    service = AgentService::start(agent, "127.0.0.1", 0, HostMode::Desktop);
     ASSERT_TRUE(service);
     port = service->port();
   }
@@ -59,7 +59,7 @@ TEST_F(AgentServiceTest, ASecondStartOnATakenPortLoadsAndLogsNothing) {
   test::FakeSystem otherSystem;
   otherSystem.files["/config/Tagwright Agent/config.json"] = R"({"stationPrinter":"X"})";
   Agent other(otherSystem, spooler, driver);
-  EXPECT_EQ(AgentService::start(other, "127.0.0.1", port, true), nullptr);
+  EXPECT_EQ(AgentService::start(other, "127.0.0.1", port, HostMode::Desktop), nullptr);
   EXPECT_TRUE(other.log.lines().empty());
   CfgLock held = other.settings.lock();
   EXPECT_EQ(other.settings.config(held).StationPrinter, "");

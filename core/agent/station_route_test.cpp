@@ -86,7 +86,7 @@ TEST(StationLoop, AWakeBringsTheNextTurnForward) {
   test::FakeSpooler spooler;
   test::FakePictureDriver driver;
   Agent agent(system, spooler, driver);
-  auto service = AgentService::start(agent, "127.0.0.1", 0, false);
+  auto service = AgentService::start(agent, "127.0.0.1", 0, HostMode::Agent);
   ASSERT_TRUE(service);
   // Not paired: the loop is idle for 30 s, unless woken.
   test::HttpReply reply =

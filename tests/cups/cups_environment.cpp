@@ -29,7 +29,7 @@ CupsEnvironment& CupsEnvironment::get() {
 void CupsTest::SetUp() {
   ASSERT_TRUE(env().ready) << "the private CUPS scheduler did not start:\n" << env().cups.log();
   agent = std::make_unique<Agent>(system, realSpooler(), realPictureDriver());
-  service = AgentService::start(*agent, "127.0.0.1", 0, true);
+  service = AgentService::start(*agent, "127.0.0.1", 0, HostMode::Desktop);
   ASSERT_TRUE(service);
 }
 
