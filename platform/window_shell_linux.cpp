@@ -47,10 +47,7 @@ class GtkWindowShell final : public WindowShell, public WindowControl {
  public:
   bool available() override {
     static const bool ok = [] {
-      // Without a display there is nothing to try (and GTK's set-up alone costs memory).
-      const char* x11 = g_getenv("DISPLAY");
-      const char* wayland = g_getenv("WAYLAND_DISPLAY");
-      if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+      // The module is loaded only where there is a display (window_module_linux.cpp).
       g_set_prgname("tagwright");  // the window class that desktop entries match
       return static_cast<bool>(gtk_init_check(nullptr, nullptr));
     }();

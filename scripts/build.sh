@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds: build/ (Linux), build-asan/ with --sanitize, build-win/ (Tagwright.exe
-# and its unit tests, cross-built with MinGW-w64) with --windows.
+# Configures and builds: build/ (Linux; with --program only the program and its window
+# module), build-asan/ with --sanitize, build-win/ (Tagwright.exe and its unit tests,
+# cross-built with MinGW-w64) with --windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -12,6 +13,10 @@ case "${1:-}" in
     cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build-win --target tagwright tagwright_windows_tests
+    ;;
+  --program)
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build --target tagwright
     ;;
   *)
     exe=()

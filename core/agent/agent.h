@@ -7,6 +7,31 @@
 #include "core/printing/print_job.h"
 #include "core/settings/settings.h"
 
+// Threads and locks
+//
+// Threads:
+// - main: the entry, then the window's event loop (GTK on Linux), or, for a background start
+//   without a display, a wait for the stop request.
+// - the server's accept thread, and one thread per connection: each request passes the guard
+//   and its handler there; handlers run in parallel with each other and the station loop.
+// - the station loop: phone printing's turns, waiting on `stationWake` in between.
+// - Linux only: the hand-over listener (SingleInstance::listen), which calls
+//   WindowShell::secondStart(); and one reaper per started program or opened link.
+//
+// Locks (none is held while another of these is taken, except cfgLock then logLock):
+// - cfgLock (Settings::lock): the settings record and the station status; held only for short
+//   copy-or-change steps and the settings file's write, never during network traffic,
+//   printing or waiting.
+// - logLock (ActivityLog): the activity log's lines; a leaf, so Logf may run under cfgLock.
+// - the wake signal's and the server's own mutexes: leaves, inside their classes.
+// - once-flags load libcups, libcurl, winspool and gdi32 on first use.
+//
+// Platform interfaces called from more than one thread must be thread-safe: System, Spooler
+// and PictureDriver (each job opens its own connection, printer or device context), PNG
+// decoding and SHA-256. HttpClient is used by the station loop alone. WindowShell::run and
+// SingleInstance run on the main thread; secondStart() may come from any thread; WindowControl
+// and the window's handlers run on the window's thread.
+
 namespace tw {
 
 class PictureDriver;

@@ -1,9 +1,8 @@
 #include "core/agent/printing_routes.h"
 
-#include "core/printing/network_printers.h"
-
 #include <gtest/gtest.h>
 
+#include "core/printing/network_printers.h"
 #include "tests/support/agent_fixture.h"
 
 namespace tw {
