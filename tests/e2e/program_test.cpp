@@ -1,10 +1,13 @@
 // The built program, run as a user would run it.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <boost/asio/ip/tcp.hpp>
 #include <fstream>
-#include <regex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "tests/e2e/program.h"
@@ -17,7 +20,23 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint16_t kPort = 41951;
 
-const std::regex kDiagLine(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d [^\n]*\n)");
+// Whether `text` starts in the shape given, where '9' stands for any digit; the rest after it.
+std::optional<std::string_view> afterShape(std::string_view text, std::string_view shape) {
+  if (text.size() < shape.size()) return std::nullopt;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '9' ? !digit : text[i] != shape[i]) return std::nullopt;
+  }
+  return text.substr(shape.size());
+}
+
+constexpr std::string_view kDiagDate = "9999/99/99 99:99:99 ";
+
+// One diagnostic line: the date and time, then the message and a line feed.
+bool diagLine(std::string_view text) {
+  std::optional<std::string_view> message = afterShape(text, kDiagDate);
+  return message && message->find('\n') == message->size() - 1;
+}
 
 TEST(Program, FlagErrorsAndHelp) {
   TempDir home;
@@ -55,10 +74,10 @@ TEST(Program, BackgroundServesTheAgentUntilAskedToStop) {
   EXPECT_NE(info.body.find("\"host\":\"desktop\""), std::string::npos);
   ASSERT_TRUE(p.waitForStderr("started on"));
   std::string err = p.stderrText();
-  EXPECT_TRUE(std::regex_match(
-      err, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d \d\d:\d\d:\d\d \xc2\xb7 )"
-                      R"(Tagwright Print Agent 1\.2\.0 started on http://127\.0\.0\.1:41951/ )"
-                      R"(\(desktop\)\n)")))
+  std::optional<std::string_view> logged = afterShape(err, kDiagDate);
+  EXPECT_TRUE(logged && afterShape(*logged, "99:99:99 \xc2\xb7 ") ==
+                            "Tagwright Print Agent 1.2.0 started on http://127.0.0.1:41951/ "
+                            "(desktop)\n")
       << err;
 
   // A change is saved where the settings belong, owner-only.
@@ -71,15 +90,25 @@ TEST(Program, BackgroundServesTheAgentUntilAskedToStop) {
 
 TEST(Program, ATakenPortMeansAnotherAgentServes) {
   TempDir home;
-  boost::asio::io_context ioc;
-  boost::asio::ip::tcp::acceptor holder(ioc, {boost::asio::ip::make_address("127.0.0.1"), kPort});
+  // Another process's listener on the agent's port.
+  struct Listener {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ~Listener() { close(fd); }
+  } listener;
+  int holder = listener.fd, reuse = 1;
+  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(holder, 4), 0);
   for (auto args : {std::vector<std::string>{"-background", "-portable"},
                     std::vector<std::string>{"--portable", "--background"}}) {
     Program p(home.path(), args);
     EXPECT_EQ(p.waitExit(), 0);
     std::string err = p.stderrText();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(err, m, kDiagLine)) << err;
+    ASSERT_TRUE(diagLine(err)) << err;
     EXPECT_TRUE(err.ends_with(" Print Agent already running; using it\n")) << err;
   }
   EXPECT_FALSE(fs::exists(home.path() / "config/Tagwright Agent"));
