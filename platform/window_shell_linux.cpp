@@ -25,11 +25,16 @@ namespace {
 
 // Plain http is let through to the loopback agent only; everything else on http is blocked.
 // Together with allowing such content in https pages, the web application can print through
-// the Print Agent while no other insecure content loads.
+// the Print Agent while no other insecure content loads. The rules see canonical addresses
+// (host in lower case, a "/" after it), and allow only the exact loopback authority: the host,
+// then an optional port of digits, then the path. User-info ("127.0.0.1:1@other-host")
+// never passes.
 const char kLoopbackOnlyRules[] = R"([
   {"trigger": {"url-filter": "^http:"}, "action": {"type": "block"}},
-  {"trigger": {"url-filter": "^http://127\\.0\\.0\\.1[:/]"}, "action": {"type": "ignore-previous-rules"}},
-  {"trigger": {"url-filter": "^http://localhost[:/]"}, "action": {"type": "ignore-previous-rules"}}
+  {"trigger": {"url-filter": "^http://127\\.0\\.0\\.1/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^http://127\\.0\\.0\\.1:[0-9]+/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^http://localhost/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^http://localhost:[0-9]+/"}, "action": {"type": "ignore-previous-rules"}}
 ])";
 
 void setFeature(WebKitSettings* settings, const char* identifier, gboolean enabled) {

@@ -9,8 +9,16 @@ namespace tw::test {
 namespace {
 
 // The web application stand-in: reports its history length, then whether it can reach the
-// Print Agent on loopback and whether another plain-http address gets through.
-std::string standInPage(const std::string& forbidden) {
+// Print Agent on loopback and whether another plain-http address gets through, fetched and
+// as pictures written in other ways.
+std::string standInPage(const std::string& forbidden, const std::vector<std::string>& pictures) {
+  std::string tries;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    std::string n = std::to_string(i);
+    tries += "{ const img = new Image(); img.onload = () => report('picture" + n +
+             "=reached'); img.onerror = () => report('picture" + n + "=failed'); img.src = '" +
+             pictures[i] + "'; }\n";
+  }
   return R"(<!doctype html><html><head><meta charset="utf-8"><title>Web app</title></head>
 <body style="background:#fff"><h1>Web application stand-in</h1><script>
 const report = (r) => fetch('/report?' + r);
@@ -22,7 +30,7 @@ fetch('http://127.0.0.1:41951/v1/info').then((r) => r.json())
                             : "fetch('" + forbidden +
                                   "', {mode: 'no-cors'}).then(() => report('other=reached'), () => "
                                   "report('other=failed'));\n") +
-         "</script></body></html>";
+         tries + "</script></body></html>";
 }
 
 }  // namespace
@@ -91,7 +99,7 @@ void FakeWebService::handle(const Request& req, Response& res) {
   }
   if (path == "/app") {
     res.setHeader("Content-Type", "text/html; charset=utf-8");
-    res.body = standInPage(forbidden_);
+    res.body = standInPage(forbidden_, forbiddenPictures_);
     return;
   }
   res.status = path == "/report" ? 204 : 404;

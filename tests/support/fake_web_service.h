@@ -30,6 +30,8 @@ class FakeWebService {
   void setProbe(Probe probe) { probe_ = probe; }
   // The stand-in page also tries this address, which must stay blocked.
   void setForbiddenAddress(const std::string& url) { forbidden_ = url; }
+  // ...and loads these as pictures, reporting "pictureN=failed" or "pictureN=reached".
+  void setForbiddenPictures(std::vector<std::string> urls) { forbiddenPictures_ = std::move(urls); }
   // Reports from the stand-in page, such as "history=1", "agent=ok", "other=failed".
   std::vector<std::string> reports();
   bool waitForReport(const std::string& report, int seconds = 20);
@@ -41,6 +43,7 @@ class FakeWebService {
   std::unique_ptr<HttpServer> server_;
   std::atomic<Probe> probe_{Probe::Answer};
   std::string forbidden_;
+  std::vector<std::string> forbiddenPictures_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;

@@ -246,5 +246,24 @@ TEST_F(WindowTest, TheWebAppReachesTheAgentOnLoopbackButNoOtherPlainHttpHost) {
   close(*p);
 }
 
+TEST_F(WindowTest, AnotherPlainHttpHostCannotPassForTheAgentWithUserInfo) {
+  FakeWebService other(0, "127.0.0.2");
+  std::string at = "127.0.0.2:" + std::to_string(other.port()) + "/ping";
+  // Each names another host, after user-info that looks like the agent's address.
+  std::vector<std::string> pictures = {
+      "http://127.0.0.1:1@" + at,  "http://127.0.0.1@" + at,  "http://localhost:1@" + at,
+      "http://LOCALHOST@" + at,    "http://127.0.0.1:@" + at, "http://127.0.0.1:1:2@" + at,
+      "http://localhost%2f@" + at,
+  };
+  web.setForbiddenPictures(pictures);
+  auto p = open();
+  EXPECT_TRUE(web.waitForReport("agent=ok"));
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_TRUE(web.waitForReport("picture" + std::to_string(i) + "=failed")) << pictures[i];
+  }
+  EXPECT_EQ(other.requestsFor("/ping"), 0);
+  close(*p);
+}
+
 }  // namespace
 }  // namespace tw::test
