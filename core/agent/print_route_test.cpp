@@ -62,6 +62,23 @@ TEST_F(PrintJobTest, ChecksRunInOrderAndTheFirstFaultIsReported) {
       "printer name is invalid.)"));
 }
 
+TEST_F(PrintJobTest, HugeNamesAndTitlesAreCutInRepliesAndTheLog) {
+  std::string huge(1 << 20, 'n');
+  huge.replace(199, 2, "\xc3\xa9");  // a two-byte character across the cut
+  for (int job = 0; job < 5; ++job) {
+    Response res = print(R"({"printer":")" + huge + R"(","title":")" + huge +
+                         R"(","type":"raw","data":["QQ=="]})");
+    EXPECT_EQ(res.status, 500);
+    EXPECT_LE(res.body.size(), 4096u);
+    EXPECT_NE(res.body.find("printer \u201c" + huge.substr(0, 199) + "\u2026\u201d not found"),
+              std::string::npos)
+        << res.body.substr(0, 300);
+  }
+  size_t logBytes = 0;
+  for (const std::string& line : agent.log.lines()) logBytes += line.size();
+  EXPECT_LE(logBytes, 65536u);
+}
+
 TEST_F(PrintJobTest, AnUnreadableBodyIsRefusedWithoutALogLine) {
   for (const char* body : {"", "{", R"({"copies":"2"})", R"({"data":"QQ=="})", "[]"}) {
     Response res = print(body);

@@ -5,6 +5,7 @@
 #include "core/agent/agent.h"
 #include "core/agent/read_body.h"
 #include "core/agent/reply.h"
+#include "core/base/text.h"
 #include "core/printing/network_printers.h"
 #include "core/printing/print_job.h"
 #include "core/printing/printer_list.h"
@@ -14,7 +15,8 @@ namespace tw {
 void handlePrint(Agent& agent, const Request& req, Response& res) {
   Job job;
   if (readBody(req, job)) return fail(res, 400, "the print job could not be read");
-  std::string title = job.Title, printer = job.Printer, type = job.Type;
+  std::string title = quotable(job.Title), printer = quotable(job.Printer),
+              type = quotable(job.Type);
   int64_t copies = job.Copies <= 1 ? 1 : job.Copies;
 
   auto started = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 #include "core/agent/read_body.h"
 #include "core/agent/reply.h"
 #include "core/agent/status.h"
+#include "core/base/text.h"
 #include "core/station/station.h"
 
 namespace tw {
@@ -57,7 +58,7 @@ void handleStation(Agent& agent, const Request& req, Response& res) {
   }
   agent.stationWake.kick();
   if (on) {
-    agent.log.Logf("Phone printing %s%s", "on, printing on ", printer);
+    agent.log.Logf("Phone printing %s%s", "on, printing on ", quotable(printer));
   } else {
     agent.log.Logf("Phone printing %s%s", "off", "");
   }

@@ -48,4 +48,9 @@ std::string_view cutUtf8(std::string_view s, size_t maxBytes) {
   return s.substr(0, cut);
 }
 
+std::string quotable(std::string_view text) {
+  if (text.size() <= kMaxQuotedBytes) return std::string(text);
+  return std::string(cutUtf8(text, kMaxQuotedBytes)) + "\u2026";
+}
+
 }  // namespace tw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tw {
@@ -27,5 +28,10 @@ std::string_view trimSpace(std::string_view s);
 // The longest prefix of `s` of at most `maxBytes` bytes that does not end inside a UTF-8
 // character.
 std::string_view cutUtf8(std::string_view s, size_t maxBytes);
+
+// A name or title as messages and log lines quote it: at most 200 bytes of it, cut at a
+// character boundary with "…" after it, so outside text cannot make a reply or the log huge.
+inline constexpr size_t kMaxQuotedBytes = 200;
+std::string quotable(std::string_view text);
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 #include "core/printing/picture_printing.h"
 
 #include "core/base/format.h"
+#include "core/base/text.h"
 #include "core/printing/picture.h"
 #include "core/printing/raster.h"
 #include "platform/picture_driver.h"
@@ -40,8 +41,8 @@ Error sysPrintImages(PictureDriver& driver, const std::string& printer,
                      const std::string& title, double widthMM, double heightMM) {
   Result<PictureDriver::Printer> opened = driver.openPrinter(printer);
   if (opened.failed()) {
-    return Error(
-        Sprintf("printer \u201c%s\u201d not found on this computer (%v)", printer, opened.error()));
+    return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)",
+                         quotable(printer), opened.error()));
   }
   PictureDriver::Printer handle = opened.value();
   Error result = [&]() -> Error {

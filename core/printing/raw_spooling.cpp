@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/base/format.h"
+#include "core/base/text.h"
 
 namespace tw {
 
@@ -13,8 +14,8 @@ constexpr size_t kPiece = 1 << 20;
 Result<Spooler::Handle> openPrinter(Spooler& spooler, const std::string& name) {
   Result<Spooler::Handle> handle = spooler.openPrinter(name);
   if (handle.failed()) {
-    return Error(
-        Sprintf("printer \u201c%s\u201d not found on this computer (%v)", name, handle.error()));
+    return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)", quotable(name),
+                         handle.error()));
   }
   return handle;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/format.h"
+#include "core/base/text.h"
 
 namespace tw {
 
@@ -34,8 +35,8 @@ Error sendTCP(const std::string& name, const std::string& host, int64_t port,
 
 Error sendTCPWithin(const std::string& name, const std::string& host, int64_t port,
                     const RawPayload& payload, std::chrono::milliseconds deadline) {
-  Error unreachable(
-      Sprintf("can't reach %s at %s:%d. Check it is on and on the same network", name, host, port));
+  Error unreachable(Sprintf("can't reach %s at %s:%d. Check it is on and on the same network",
+                            quotable(name), quotable(host), port));
   if (port < 1 || port > 65535) return unreachable;
   asio::io_context ioc(1);
   tcp::resolver resolver(ioc);
@@ -105,8 +106,8 @@ Error sendTCPWithin(const std::string& name, const std::string& host, int64_t po
   error_code ignored;
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   socket.close(ignored);
-  if (timedOut) return Error(Sprintf("%s stopped receiving: %v", name, "i/o timeout"));
-  if (ec) return Error(Sprintf("%s stopped receiving: %v", name, ec.message()));
+  if (timedOut) return Error(Sprintf("%s stopped receiving: %v", quotable(name), "i/o timeout"));
+  if (ec) return Error(Sprintf("%s stopped receiving: %v", quotable(name), ec.message()));
   return ok();
 }
 
