@@ -69,7 +69,7 @@ class UnixSingleInstance final : public SingleInstance {
 
   void listen(std::function<void()> onSecondStart) override {
     if (listenFd_ < 0) return;
-    std::thread([fd = listenFd_, onSecondStart] {
+    auto listener = [fd = listenFd_, onSecondStart] {
       for (;;) {
         int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
@@ -84,9 +84,19 @@ class UnixSingleInstance final : public SingleInstance {
         while (read(c, buf, sizeof buf) > 0) {
         }  // the arguments and folder are not used
         close(c);
-        if (sameUser) onSecondStart();
+        if (!sameUser) continue;
+        try {
+          onSecondStart();
+        } catch (...) {
+          // This hand-over is lost; the next start is taken as usual.
+        }
       }
-    }).detach();
+    };
+    try {
+      std::thread(listener).detach();
+    } catch (...) {
+      // No thread to listen on: later starts find the lock taken and say so.
+    }
   }
 
  private:

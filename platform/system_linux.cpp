@@ -142,7 +142,7 @@ class LinuxSystem final : public System {
     if (int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
       return systemError(err);
     }
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it; never wait for it
+    reap(pid);
     return ok();
   }
 
@@ -209,7 +209,7 @@ class LinuxSystem final : public System {
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(link.c_str()), nullptr};
     pid_t pid;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it; never wait for it
+    reap(pid);
   }
 
   void endOnStopRequest() override {
@@ -233,6 +233,15 @@ class LinuxSystem final : public System {
   }
 
  private:
+  // Collects the program's exit on a small thread of its own; never waits for it here.
+  static void reap(pid_t pid) {
+    try {
+      std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    } catch (...) {
+      // No thread to spare: the finished program stays a zombie until the agent ends.
+    }
+  }
+
   fs::path autoStartPath() {
     fs::path dir = configDir();
     if (dir.empty()) return {};

@@ -1,4 +1,5 @@
-// The only file that sees Boost.Asio and Beast: sockets, HTTP parsing and writing.
+// The only file that sees Beast: the server's sockets, HTTP parsing and writing, and the
+// one small loopback GET the entry needs.
 #include "core/agent/server.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -33,7 +34,11 @@ void keepFromChildren(Socket& socket) {
   (void)socket;
 #endif
 }
+// Read pieces are not cleared first, so a stalled body costs the pages it filled, not these.
 constexpr size_t kReadChunk = 256 * 1024;
+// Browsers and local programs open a handful of connections; past this many, new ones are
+// closed at once, so a flood cannot take every thread and byte the agent has.
+constexpr int kMaxConnections = 1024;
 
 // What the connection threads share with the server; it outlives both.
 struct Shared {
@@ -84,7 +89,7 @@ class Connection {
   // its bytes for a short while first.
   void drainBriefly(beast::tcp_stream& stream) {
     stream.expires_after(std::chrono::seconds(2));
-    if (!chunk_) chunk_ = std::make_unique<char[]>(kReadChunk);
+    if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
     std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t) {
       if (!ec) stream.async_read_some(asio::buffer(chunk_.get(), kReadChunk), onRead);
     };
@@ -115,10 +120,8 @@ class Connection {
         asio::write(stream.socket(), asio::buffer(kContinue, sizeof kContinue - 1), ec);
         if (ec) return Error(ec.message());
       }
-      if (auto length = parser.content_length()) {
-        body.reserve(static_cast<size_t>(std::min<uint64_t>(*length, limit)));
-      }
-      if (!chunk_) chunk_ = std::make_unique<char[]>(kReadChunk);
+      // The body grows with what arrives: a length that is only announced takes no memory.
+      if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
       while (!parser.is_done() && body.size() < limit) {
         size_t room = std::min(kReadChunk, limit - body.size());
         parser.get().body().data = chunk_.get();
@@ -208,7 +211,25 @@ class BeastServer final : public HttpServer {
     shared_->headerTimeout = headerTimeout_;
     onStop_ = std::move(onStop);
     acceptNext();
-    thread_ = std::thread([this] { ioc_.run(); });
+    thread_ = std::thread([this] {
+      for (;;) {
+        try {
+          ioc_.run();
+          return;
+        } catch (...) {
+          // Setting up the next connection failed (no memory for it): accepting goes on
+          // as soon as it can be set up again.
+        }
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          try {
+            acceptNext();
+            break;
+          } catch (...) {
+          }
+        }
+      }
+    });
   }
 
  private:
@@ -228,17 +249,33 @@ class BeastServer final : public HttpServer {
         return;
       }
       keepFromChildren(s);
-      {
-        std::lock_guard lock(shared_->mutex);
-        ++shared_->connections;
-      }
-      std::thread([conn, shared = shared_, socket = std::move(s)]() mutable {
-        conn->serve(std::move(socket));
+      take(conn, std::move(s));
+      acceptNext();
+    });
+  }
+
+  // Serves the connection on a thread of its own. One that cannot have a thread or memory,
+  // or comes past the cap, is closed; the server goes on accepting either way.
+  void take(const std::shared_ptr<Connection>& conn, tcp::socket socket) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->connections >= kMaxConnections) return;  // the socket closes here
+      ++shared_->connections;
+    }
+    try {
+      std::thread([conn, shared = shared_, socket = std::move(socket)]() mutable {
+        try {
+          conn->serve(std::move(socket));
+        } catch (...) {
+          // Out of memory in this request, most likely: this connection ends, nothing else.
+        }
         std::lock_guard lock(shared->mutex);
         if (--shared->connections == 0) shared->idle.notify_all();
       }).detach();
-      acceptNext();
-    });
+    } catch (...) {
+      std::lock_guard lock(shared_->mutex);
+      if (--shared_->connections == 0) shared_->idle.notify_all();
+    }
   }
 
   std::chrono::milliseconds headerTimeout_;
@@ -259,6 +296,32 @@ std::unique_ptr<HttpServer> HttpServer::bind(const std::string& ip, uint16_t por
   auto server = std::make_unique<BeastServer>(headerTimeout);
   if (!server->listen(tcp::endpoint(address, port))) return nullptr;
   return server;
+}
+
+std::optional<LoopbackReply> getFromLoopback(uint16_t port, const std::string& target,
+                                             std::chrono::milliseconds limit) {
+  asio::io_context ioc{1};
+  beast::tcp_stream stream(ioc);
+  http::request<http::empty_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  request.keep_alive(false);
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(64 * 1024);
+  beast::error_code result = asio::error::timed_out;
+  stream.expires_after(limit);
+  stream.async_connect(tcp::endpoint(asio::ip::address_v4::loopback(), port),
+                       [&](beast::error_code ec) {
+                         if (ec) return void(result = ec);
+                         http::async_write(stream, request, [&](beast::error_code ec, size_t) {
+                           if (ec) return void(result = ec);
+                           http::async_read(stream, buffer, parser,
+                                            [&](beast::error_code ec, size_t) { result = ec; });
+                         });
+                       });
+  ioc.run();
+  if (result && result != http::error::body_limit) return std::nullopt;
+  return LoopbackReply{static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/text.h"
 #include "core/base/wake_signal.h"
 #include "core/log/activity_log.h"
 #include "core/printing/base64.h"
@@ -43,7 +44,12 @@ Station::Station(const PrintServices& printing, ActivityLog& log, WakeSignal& wa
 
 void Station::stationLoop() {
   for (;;) {
-    std::chrono::seconds wait = turn();
+    std::chrono::seconds wait = kErrorWait;
+    try {
+      wait = turn();
+    } catch (...) {
+      // Out of memory in this turn (a huge reply, most likely): the next one tries again.
+    }
     if (wake_.waitFor(wait) == WakeSignal::Woken::Stopped) return;
   }
 }
@@ -106,9 +112,9 @@ Error Station::stationCycle(const std::string& token, const std::string& printer
                                       .Title = job.Title});
     }
     if (error) {
-      log_.Logf("Phone job failed: %s: %v", job.Title, error);
+      log_.Logf("Phone job failed: %s: %v", quotable(job.Title), error);
     } else {
-      log_.Logf("Printed phone job %s on %s", job.Title, printer);
+      log_.Logf("Printed phone job %s on %s", quotable(job.Title), quotable(printer));
     }
     (void)queueCall(relay_, server, token, "done", doneBody(job.ID, error));
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/agent/server.h"
 #include "tests/e2e/program.h"
 #include "tests/support/http_client.h"
 #include "tests/support/temp_dir.h"
@@ -112,6 +113,38 @@ TEST(Program, ATakenPortMeansAnotherAgentServes) {
     EXPECT_TRUE(err.ends_with(" Print Agent already running; using it\n")) << err;
   }
   EXPECT_FALSE(fs::exists(home.path() / "config/Tagwright Agent"));
+}
+
+TEST(Program, ATakenPortIsAskedWhoHoldsIt) {
+  struct Case {
+    int status;
+    const char* body;
+    int exitCode;
+    const char* line;
+  } cases[] = {
+      {200, R"({"name":"Label Service","version":"4.0"})", 1,
+       " Port 41951 is used by another program, not a Tagwright Print Agent; printing through "
+       "Tagwright cannot work until it is closed\n"},
+      {404, "Not found", 1, " Port 41951 is used by another program"},
+      {200, R"({"name":"Tagwright Print Agent","version":"1.1.0"})", 0,
+       " Print Agent already running; using it\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir home;
+    std::unique_ptr<HttpServer> holder = HttpServer::bind("127.0.0.1", kPort);
+    ASSERT_TRUE(holder);
+    holder->serve(
+        [&c](const Request&, Response& res) {
+          res.status = c.status;
+          res.body = c.body;
+        },
+        nullptr);
+    Program p(home.path(), {"-background", "-portable"});
+    EXPECT_EQ(p.waitExit(), c.exitCode) << c.body;
+    std::string err = p.stderrText();
+    EXPECT_TRUE(diagLine(err)) << err;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+  }
 }
 
 TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
