@@ -1,12 +1,42 @@
 #include "core/printing/picture.h"
 
+#include <boost/crc.hpp>
+
 #include "platform/png.h"
 
 namespace tw {
 
+namespace {
+
+uint32_t bigEndian32(std::string_view bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+}  // namespace
+
+bool pngChunksIntact(std::string_view bytes) {
+  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (!bytes.starts_with(kSignature)) return false;
+  for (size_t at = kSignature.size();;) {
+    // length, type, data, checksum of the type and data
+    if (bytes.size() - at < 12) return false;
+    uint32_t length = bigEndian32(bytes, at);
+    if (length > bytes.size() - at - 12) return false;
+    boost::crc_32_type crc;
+    crc.process_bytes(bytes.data() + at + 4, 4 + size_t(length));
+    if (crc.checksum() != bigEndian32(bytes, at + 8 + length)) return false;
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    at += 12 + size_t(length);
+  }
+}
+
 Result<Picture> decodePng(std::string_view bytes) {
   Picture picture;
-  if (!decodePngRgba(bytes, &picture.width, &picture.height, &picture.rgba)) {
+  // The decoders do not all check every chunk's checksum (the picture data's among them),
+  // so a damaged file is refused here, before any of it is decoded.
+  if (!pngChunksIntact(bytes) ||
+      !decodePngRgba(bytes, &picture.width, &picture.height, &picture.rgba)) {
     return Error("not a readable PNG picture");
   }
   return picture;

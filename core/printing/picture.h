@@ -19,6 +19,9 @@ struct Picture {
 // an absurd size is an error. Gamma information is ignored: label pictures are drawn in the
 // values they hold.
 Result<Picture> decodePng(std::string_view bytes);
+// Whether the bytes are a PNG's signature and chunks up to IEND, each with the right
+// checksum (CRC-32 of its type and data).
+bool pngChunksIntact(std::string_view bytes);
 
 // The picture as the driver takes it: blended onto opaque white (source over, in 8-bit
 // premultiplied terms) and written as blue-green-red rows padded to a multiple of 4 bytes.

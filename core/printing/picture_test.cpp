@@ -41,9 +41,6 @@ TEST(Png, DecodesEveryColourTypeAndDepthToRgba) {
 }
 
 TEST(Png, RefusesWhatIsNotAValidPng) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Wine's imaging component reads a PNG whose checksums are wrong";
-#endif
   std::string good = test::solidPng(4, 4, 0x000000FF);
   std::string badCrc = good;
   badCrc[29] ^= 1;  // inside the header chunk's checksum
@@ -56,6 +53,24 @@ TEST(Png, RefusesWhatIsNotAValidPng) {
     EXPECT_TRUE(decodePng(bytes).failed()) << bytes.size();
   }
   EXPECT_FALSE(decodePng(good).failed());
+}
+
+TEST(Png, AWrongChecksumInAnyChunkIsRefused) {
+  std::string good = test::solidPng(4, 4, 0x000000FF);
+  ASSERT_TRUE(pngChunksIntact(good));
+  // The picture data's checksum, the end marker's, and one in the picture data itself.
+  for (size_t from_end : {14u, 2u, 20u}) {
+    std::string bad = good;
+    bad[bad.size() - from_end] ^= 0x01;
+    EXPECT_FALSE(pngChunksIntact(bad)) << from_end;
+    EXPECT_TRUE(decodePng(bad).failed()) << from_end;
+  }
+  // A chunk whose length runs past the end, and a file without its end marker.
+  std::string cut = good;
+  cut[33 + 3] = '\x7f';
+  EXPECT_FALSE(pngChunksIntact(cut));
+  EXPECT_FALSE(pngChunksIntact(good.substr(0, good.size() - 12)));
+  EXPECT_TRUE(pngChunksIntact(good + "trailing bytes"));
 }
 
 TEST(Png, RefusesAbsurdSizesBeforeAllocating) {
