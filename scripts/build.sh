@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds: build/ (Linux; with --program only the program and its window
-# module), build-asan/ with --sanitize, build-win/ (Tagwright.exe and its unit tests,
+# module), build-asan/ with --sanitize, build-tsan/ with --tsan, build-win/ (Tagwright.exe and its unit tests,
 # cross-built with MinGW-w64) with --windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +13,10 @@ case "${1:-}" in
     cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build-win --target tagwright tagwright_windows_tests
+    ;;
+  --tsan)
+    cmake -S . -B build-tsan -G Ninja -DTAGWRIGHT_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build build-tsan --target tagwright_tests
     ;;
   --program)
     cmake -S . -B build -G Ninja >/dev/null

@@ -2,7 +2,8 @@
 # Installs the dependencies, builds, and runs every test: unit and integration tests,
 # printing through a private CUPS scheduler, end-to-end tests of the built program, the
 # agent page in a browser, the Windows build (Tagwright.exe, cross-built) under Wine, then
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -33,3 +34,8 @@ echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j2 --output-on-failure --timeout 600
+
+echo "== unit and integration tests under ThreadSanitizer"
+scripts/build.sh --tsan
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -L unit -j2 --output-on-failure --timeout 600

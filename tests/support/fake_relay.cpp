@@ -19,7 +19,10 @@ FakeRelay::FakeRelay() : server_(HttpServer::bind("127.0.0.1", 0)) {
   server_->serve([this](const Request& req, Response& res) { handle(req, res); }, nullptr);
 }
 
-FakeRelay::~FakeRelay() = default;
+// The server goes first: it waits for the requests in flight, which still record here.
+FakeRelay::~FakeRelay() {
+  server_.reset();
+}
 
 std::string FakeRelay::address() const {
   return "http://127.0.0.1:" + std::to_string(server_->port());
