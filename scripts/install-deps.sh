@@ -10,6 +10,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # the window's tests run on a virtual display
   xvfb xauth dbus openbox xdotool wmctrl x11-utils imagemagick
+  # fuzzing: clang with libFuzzer's runtime
+  clang-14 libclang-rt-14-dev
   # tests and benchmarks (cups: a private scheduler for the printing tests; chromium for
   # the browser tests of the agent page)
   libgtest-dev curl wrk cups chromium

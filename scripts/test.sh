@@ -3,7 +3,7 @@
 # printing through a private CUPS scheduler, end-to-end tests of the built program, the
 # agent page in a browser, the Windows build (Tagwright.exe, cross-built) under Wine, then
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and under
-# ThreadSanitizer.
+# ThreadSanitizer, and each fuzz target for 20 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -39,3 +39,6 @@ echo "== unit and integration tests under ThreadSanitizer"
 scripts/build.sh --tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -L unit -j2 --output-on-failure --timeout 600
+
+echo "== each fuzz target briefly"
+scripts/fuzz.sh 20
