@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/spooler.h"
+
 namespace tw::cups {
 
 const Api& api() {
@@ -27,7 +29,26 @@ const Api& api() {
   return bound;
 }
 
+namespace {
+
+// The seconds this thread has waited on the scheduler in vain since its last connect (CUPS
+// keeps its state per thread, and so does this). CUPS calls `keepWaiting` after every second
+// without an answer, and retries a failed request by itself: once the budget is spent, every
+// further wait ends at its first second, so retries cannot add up to minutes.
+constexpr double kWaitStep = 1;
+thread_local double waitedInVain = 0;
+thread_local bool waitRanOut = false;
+
+int keepWaiting(http_t*, void*) {
+  waitedInVain += kWaitStep;
+  if (waitedInVain >= kSchedulerWaitSeconds) waitRanOut = true;
+  return waitRanOut ? 0 : 1;
+}
+
+}  // namespace
+
 Error lastError() {
+  if (waitRanOut) return Error(kPrintSystemSilent);
   const char* text = api().cupsLastErrorString();
   return Error(text && *text ? text : "unknown CUPS error");
 }
@@ -38,10 +59,21 @@ http_t* connect(Error* error) {
     *error = Error(c.loadError);
     return nullptr;
   }
+  waitedInVain = 0;
+  waitRanOut = false;
   http_t* http = c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(),
                                 1, 30000, nullptr);
-  if (!http) *error = lastError();
+  if (!http) {
+    *error = lastError();
+    return nullptr;
+  }
+  c.httpSetTimeout(http, kWaitStep, keepWaiting, nullptr);
   return http;
+}
+
+Error schedulerAnswers(http_t* http) {
+  (void)api().cupsGetDefault2(http);  // the answer itself does not matter
+  return waitRanOut ? Error(kPrintSystemSilent) : ok();
 }
 
 }  // namespace tw::cups

@@ -18,20 +18,23 @@
 
 namespace tw::cups {
 
-#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                        \
-  X(cupsServer)                                                                            \
-  X(ippPort)                                                                               \
-  X(cupsEncryption)                                                                        \
-  X(httpConnect2)                                                                          \
-  X(httpClose)                                                                             \
-  X(cupsGetDests2)                                                                         \
-  X(cupsFreeDests)                                                                         \
-  X(cupsGetOption)                                                                         \
-  X(cupsLastError) X(cupsLastErrorString) X(cupsGetNamedDest) X(cupsCreateJob)             \
-      X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2) \
-          X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose) X(ppdMarkDefaults) X(ppdMarkOption)    \
-              X(cupsRasterInterpretPPD) X(cupsRasterOpenIO) X(cupsRasterWriteHeader2)      \
-                  X(cupsRasterWritePixels) X(cupsRasterClose)
+#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                                \
+  X(cupsServer)                                                                                    \
+  X(ippPort)                                                                                       \
+  X(cupsEncryption)                                                                                \
+  X(httpConnect2)                                                                                  \
+  X(httpClose)                                                                                     \
+  X(httpSetTimeout)                                                                                \
+  X(cupsGetDefault2)                                                                               \
+  X(cupsGetDests2)                                                                                 \
+  X(cupsFreeDests)                                                                                 \
+  X(cupsGetOption)                                                                                 \
+  X(cupsLastError)                                                                                 \
+  X(cupsLastErrorString) X(cupsGetNamedDest) X(cupsCreateJob) X(cupsStartDocument)                 \
+      X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2) X(cupsGetPPD3)               \
+          X(ppdOpenFile) X(ppdClose) X(ppdMarkDefaults) X(ppdMarkOption) X(cupsRasterInterpretPPD) \
+              X(cupsRasterOpenIO) X(cupsRasterWriteHeader2) X(cupsRasterWritePixels)               \
+                  X(cupsRasterClose)
 
 struct Api {
 #define TAGWRIGHT_DECLARE(name) decltype(&::name) name = nullptr;
@@ -46,7 +49,19 @@ const Api& api();
 // The last CUPS error of this thread, as a user-facing text.
 Error lastError();
 
-// A new connection to the scheduler; null with `error` set when there is none.
+// How long the calls on one connection may wait for the scheduler in all before they give up:
+// a scheduler that accepts and never answers must not hold a printer list or a job for
+// minutes. A healthy one answers within moments, so a long job never comes near it.
+inline constexpr double kSchedulerWaitSeconds = 8;
+
+// A new connection to the scheduler whose waits are bounded as above (its calls then fail
+// with kPrintSystemSilent); null with `error` set when there is none.
 http_t* connect(Error* error);
+
+// Whether the scheduler answers a small request on `http` within the bound above. Calls that
+// look a printer up by name fall back, when the scheduler fails them, to connections of
+// CUPS's own with minute-long waits; asking this first keeps a hung scheduler from reaching
+// them. Fails with kPrintSystemSilent.
+Error schedulerAnswers(http_t* http);
 
 }  // namespace tw::cups

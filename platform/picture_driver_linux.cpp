@@ -99,6 +99,10 @@ class CupsPictureDriver final : public PictureDriver {
     Error error;
     http_t* http = cups::connect(&error);
     if (!http) return error;
+    if (Error e = cups::schedulerAnswers(http)) {
+      api().httpClose(http);
+      return e;
+    }
     cups_dest_t* dest = api().cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
       error = cups::lastError();

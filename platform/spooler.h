@@ -15,6 +15,10 @@ struct SpooledPrinter {
   std::string port;
 };
 
+// The error of any spooler or driver call that the print system left unanswered for too long
+// (a hung scheduler): the caller passes it on as it is, not as a missing printer.
+inline constexpr const char* kPrintSystemSilent = "the print system does not answer";
+
 // The system print spooler, cut down to the calls raw printing needs (winspool on
 // Windows, CUPS on Linux). Each call stands for one spooler operation and reports failure
 // with the system's own message text; the logic around the calls (merging, chunking, the

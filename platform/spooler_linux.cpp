@@ -80,6 +80,10 @@ class CupsSpooler final : public Spooler {
     http_t* http = connectToCups(&error);
     if (!http) return error;
     const cups::Api& c = api();
+    if (Error e = cups::schedulerAnswers(http)) {
+      c.httpClose(http);
+      return e;
+    }
     cups_dest_t* dest = c.cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
       error = cupsError();

@@ -5,6 +5,7 @@
 #include "core/printing/picture.h"
 #include "core/printing/raster.h"
 #include "platform/picture_driver.h"
+#include "platform/spooler.h"
 
 namespace tw {
 
@@ -40,6 +41,7 @@ Error sysPrintImages(PictureDriver& driver, const std::string& printer,
                      const std::vector<std::string>& pictures, int64_t copies,
                      const std::string& title, double widthMM, double heightMM) {
   Result<PictureDriver::Printer> opened = driver.openPrinter(printer);
+  if (opened.failed() && opened.error().text() == kPrintSystemSilent) return opened.error();
   if (opened.failed()) {
     return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)",
                          quotable(printer), opened.error()));

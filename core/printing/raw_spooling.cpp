@@ -13,6 +13,7 @@ constexpr size_t kPiece = 1 << 20;
 
 Result<Spooler::Handle> openPrinter(Spooler& spooler, const std::string& name) {
   Result<Spooler::Handle> handle = spooler.openPrinter(name);
+  if (handle.failed() && handle.error().text() == kPrintSystemSilent) return handle.error();
   if (handle.failed()) {
     return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)", quotable(name),
                          handle.error()));

@@ -2,14 +2,23 @@
 // the CUPS spooler and queues that deliver to fake printers on loopback.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <random>
 #include <thread>
 
+#include "core/printing/print_job.h"
 #include "core/printing/printer_list.h"
+#include "platform/spooler.h"
 #include "tests/cups/cups_environment.h"
 #include "tests/support/base64_encode.h"
 #include "tests/support/random_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace tw::test {
 namespace {
@@ -109,6 +118,56 @@ TEST_F(CupsTest, NetworkPrintersThroughTheServiceOverIpv4AndIpv6) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0] == payload + payload) << host;
   }
+}
+
+// A scheduler that accepts connections and never answers: the list and a job each give up
+// after one bounded wait, and say why.
+TEST_F(CupsTest, AHungSchedulerIsNamedAndHoldsNothingForLong) {
+  TempDir dir;
+  std::string path = (dir.path() / "hung.sock").string();
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  ScopedEnv server("CUPS_SERVER", path);
+  {
+    CfgLock held = agent->settings.lock();
+    agent->settings.config(held).NetPrinters.push_back({"Shelf", "127.0.0.1", 9});
+  }
+
+  // CUPS reads CUPS_SERVER once per thread: each call runs on a fresh one.
+  std::vector<Printer> printers;
+  auto started = std::chrono::steady_clock::now();
+  std::thread([&] { printers = allPrinters(agent->spooler, agent->settings, agent->log); }).join();
+  auto listTook = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(printers.size(), 1u);
+  EXPECT_EQ(printers[0].Name, "Shelf");
+  EXPECT_TRUE(
+      agent->log.lines()[0].ends_with(" Could not list printers: the print system does not answer"))
+      << agent->log.lines()[0];
+
+  Error job;
+  started = std::chrono::steady_clock::now();
+  std::thread([&] {
+    job = printJob(agent->printing(), Job{.Printer = "ZebraZPL", .Type = "raw", .Data = {"QQ=="}});
+  }).join();
+  auto jobTook = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(job.text(), kPrintSystemSilent);
+  Error picture;
+  std::thread([&] {
+    picture = printJob(agent->printing(), Job{.Printer = "ZebraZPL",
+                                              .Type = "image",
+                                              .Data = {"QQ=="},
+                                              .WidthMM = 50,
+                                              .HeightMM = 30});
+  }).join();
+  EXPECT_EQ(picture.text(), kPrintSystemSilent);
+  close(listener);
+  std::printf("hung scheduler: the list answered after %.1f s, the job failed after %.1f s\n",
+              std::chrono::duration<double>(listTook).count(),
+              std::chrono::duration<double>(jobTook).count());
 }
 
 }  // namespace
