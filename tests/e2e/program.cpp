@@ -1,6 +1,7 @@
 #include "tests/e2e/program.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,11 @@ std::optional<int> Program::waitExit(std::chrono::milliseconds limit) {
 
 void Program::signal(int sig) {
   kill(pid_, sig);
+}
+
+void Program::limitAddressSpace(uint64_t bytes) {
+  rlimit limit{bytes, bytes};
+  prlimit(pid_, RLIMIT_AS, &limit, nullptr);
 }
 
 std::string Program::stderrText() const {

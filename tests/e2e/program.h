@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class Program {
   // The exit status, or none if it did not end within `limit`.
   std::optional<int> waitExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
   void signal(int sig);
+  // Caps the running program's address space (as `prlimit --as` would).
+  void limitAddressSpace(uint64_t bytes);
   std::string stderrText() const;
   // Waits until standard error holds `text`.
   bool waitForStderr(const std::string& text,

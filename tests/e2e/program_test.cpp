@@ -147,6 +147,51 @@ TEST(Program, ATakenPortIsAskedWhoHoldsIt) {
   }
 }
 
+// A connection to the agent's port that sends `bytes` and is then left open.
+int openConnection(const std::string& bytes) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  if (!bytes.empty()) (void)!write(fd, bytes.data(), bytes.size());
+  return fd;
+}
+
+TEST(Program, ConnectionsWithoutThreadsOrMemoryAreDroppedAndTheAgentGoesOn) {
+  TempDir home;
+  Program p(home.path(), {"-background", "-portable"});
+  ASSERT_TRUE(waitForPort(kPort));
+  p.limitAddressSpace(uint64_t(2) << 30);
+  std::vector<int> held;
+  // More connections than 2 GiB has thread stacks for.
+  for (int i = 0; i < 400; ++i) held.push_back(openConnection(""));
+  // Bodies that announce 80 MiB and send one byte.
+  for (int i = 0; i < 40; ++i) {
+    held.push_back(
+        openConnection("POST /v1/print HTTP/1.1\r\nHost: 127.0.0.1:41951\r\nX-Tagwright: 1\r\n"
+                       "Content-Length: 83886080\r\n\r\n{"));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_FALSE(p.waitExit(std::chrono::milliseconds(0))) << p.stderrText();
+  for (int fd : held) {
+    if (fd >= 0) close(fd);
+  }
+  // Once they are gone, the agent answers as before.
+  HttpReply info;
+  for (int attempt = 0; attempt < 50 && info.status != 200; ++attempt) {
+    info = call(kPort, "GET", "/v1/info");
+    if (info.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(info.status, 200);
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.waitExit(), 0);
+}
+
 TEST(Program, ANonFlagArgumentStopsParsingAndTheProgramStartsNormally) {
   TempDir home;
   Program p(home.path(), {"-portable", "-background", "extra", "-uninstall"});
