@@ -18,8 +18,11 @@ trap 'kill $agent 2>/dev/null; rm -rf "$home"' EXIT
 for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:41951/v1/info && break; sleep 0.05; done
 wrk -t2 -c50 -d10s http://127.0.0.1:41951/v1/info | grep -E "Requests/sec|Latency|requests in"
 
-echo "== raw printing to a network printer on loopback"
+echo "== hostile load: 800 stalled request bodies"
 kill $agent; wait $agent 2>/dev/null || true
+build-bench/bench/hostile_bench
+
+echo "== raw printing to a network printer on loopback"
 build-bench/bench/print_bench
 
 echo "== picture printing pipeline"
