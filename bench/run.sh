@@ -27,3 +27,6 @@ build-bench/bench/print_bench
 
 echo "== picture printing pipeline"
 build-bench/bench/picture_bench
+
+echo "== a picture's memory follows the label"
+build-bench/bench/picture_memory_bench

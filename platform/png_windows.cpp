@@ -4,6 +4,9 @@
 
 #include <wincodec.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/png.h"
 
 namespace tw {
@@ -21,10 +24,10 @@ struct Com {
   T* operator->() { return p; }
 };
 
-}  // namespace
-
-bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
-                   std::vector<uint8_t>* rgba) {
+// Sets up the Windows Imaging Component's PNG decoder and an RGBA converter over the bytes,
+// and hands the converter and the picture's size to `use`.
+bool withConverter(std::string_view bytes,
+                   const std::function<bool(IWICFormatConverter*, UINT, UINT)>& use) {
   HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   bool ok = [&] {
     Com<IWICImagingFactory> factory;
@@ -57,6 +60,17 @@ bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
                                      nullptr, 0, WICBitmapPaletteTypeCustom))) {
       return false;
     }
+    return use(converter.p, w, h);
+  }();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
+}
+
+}  // namespace
+
+bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
+                   std::vector<uint8_t>* rgba) {
+  return withConverter(bytes, [&](IWICFormatConverter* converter, UINT w, UINT h) {
     rgba->resize(size_t(w) * h * 4);
     if (FAILED(
             converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(rgba->size()), rgba->data()))) {
@@ -65,9 +79,24 @@ bool decodePngRgba(std::string_view bytes, uint32_t* width, uint32_t* height,
     *width = w;
     *height = h;
     return true;
-  }();
-  if (SUCCEEDED(init)) CoUninitialize();
-  return ok;
+  });
+}
+
+bool decodePngRows(std::string_view bytes,
+                   const std::function<void(uint32_t width, uint32_t height)>& onSize,
+                   const std::function<void(uint32_t y, const uint8_t* rgba)>& onRow) {
+  return withConverter(bytes, [&](IWICFormatConverter* converter, UINT w, UINT h) {
+    onSize(w, h);
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (UINT y = 0; y < h; ++y) {
+      WICRect line{0, static_cast<INT>(y), static_cast<INT>(w), 1};
+      if (FAILED(converter->CopyPixels(&line, w * 4, static_cast<UINT>(row.size()), row.data()))) {
+        return false;
+      }
+      onRow(y, row.data());
+    }
+    return true;
+  });
 }
 
 }  // namespace tw

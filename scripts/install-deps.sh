@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   # libraries
   libboost1.81-dev libboost-json1.81-dev libssl-dev libcups2-dev libspng-dev libcurl4-openssl-dev
+  zlib1g-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # the window's tests run on a virtual display
   xvfb xauth dbus openbox xdotool wmctrl x11-utils imagemagick

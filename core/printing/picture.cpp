@@ -1,5 +1,6 @@
 #include "core/printing/picture.h"
 
+#include <algorithm>
 #include <boost/crc.hpp>
 
 #include "platform/png.h"
@@ -42,33 +43,83 @@ Result<Picture> decodePng(std::string_view bytes) {
   return picture;
 }
 
-Dib dib24(const Picture& p) {
-  const uint32_t w = p.width, h = p.height;
+namespace {
+
+// One pixel of RGBA as blue-green-red, source over an opaque white canvas, in 16-bit
+// premultiplied terms rounded down to 8 bits: half-transparent black gives 127.
+void blend(const uint8_t* src, uint8_t* dst) {
+  const uint32_t m = 0xFFFF;
+  uint32_t sa = uint32_t(src[3]) * 0x101;
+  uint32_t keep = (m - sa) * 0x101;
+  auto over = [&](uint8_t channel) {
+    uint32_t s = uint32_t(channel) * sa / 0xFF;
+    return static_cast<uint8_t>((0xFFu * keep / m + s) >> 8);
+  };
+  dst[0] = over(src[2]);  // blue
+  dst[1] = over(src[1]);  // green
+  dst[2] = over(src[0]);  // red
+}
+
+Dib blankDib(uint32_t w, uint32_t h) {
   const size_t stride = (3 * size_t(w) + 3) & ~size_t(3);
   Dib dib;
   dib.bits.assign(stride * h, 0);
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* src = p.rgba.data() + size_t(y) * w * 4;
-    uint8_t* dst = dib.bits.data() + size_t(y) * stride;
-    for (uint32_t x = 0; x < w; ++x, src += 4, dst += 3) {
-      // Source over an opaque white canvas, in 16-bit premultiplied terms rounded down to
-      // 8 bits: half-transparent black gives 127.
-      const uint32_t m = 0xFFFF;
-      uint32_t sa = uint32_t(src[3]) * 0x101;
-      uint32_t keep = (m - sa) * 0x101;
-      auto over = [&](uint8_t channel) {
-        uint32_t s = uint32_t(channel) * sa / 0xFF;
-        return static_cast<uint8_t>((0xFFu * keep / m + s) >> 8);
-      };
-      dst[0] = over(src[2]);  // blue
-      dst[1] = over(src[1]);  // green
-      dst[2] = over(src[0]);  // red
-    }
-  }
   dib.header.Width = static_cast<int32_t>(w);
   dib.header.Height = -static_cast<int32_t>(h);
   dib.header.SizeImage = static_cast<uint32_t>(stride * h);
   return dib;
+}
+
+}  // namespace
+
+Dib dib24(const Picture& p) {
+  Dib dib = blankDib(p.width, p.height);
+  const size_t stride = dib.bits.size() / std::max<uint32_t>(p.height, 1);
+  for (uint32_t y = 0; y < p.height; ++y) {
+    const uint8_t* src = p.rgba.data() + size_t(y) * p.width * 4;
+    uint8_t* dst = dib.bits.data() + size_t(y) * stride;
+    for (uint32_t x = 0; x < p.width; ++x) blend(src + 4 * size_t(x), dst + 3 * size_t(x));
+  }
+  return dib;
+}
+
+Result<Dib> decodeDibAtSize(std::string_view png, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return Error("nothing to draw");
+  if (!pngChunksIntact(png)) return Error("not a readable PNG picture");
+  Dib dib;
+  size_t stride = 0;
+  std::vector<uint32_t> columns;  // the picture column each of the DIB's columns takes
+  uint32_t pictureHeight = 0;
+  int32_t nextRow = 0;  // the DIB's next row to fill
+  bool decoded = decodePngRows(
+      png,
+      [&](uint32_t w, uint32_t h) {
+        dib = blankDib(uint32_t(width), uint32_t(height));
+        stride = dib.bits.size() / uint32_t(height);
+        columns.resize(size_t(width));
+        for (int32_t x = 0; x < width; ++x)
+          columns[x] = uint32_t(uint64_t(x) * w / uint32_t(width));
+        pictureHeight = h;
+      },
+      [&](uint32_t y, const uint8_t* rgba) {
+        // Rows of the DIB taken from this picture row: those whose nearest picture row it is.
+        while (nextRow < height && uint64_t(nextRow) * pictureHeight / uint32_t(height) == y) {
+          uint8_t* dst = dib.bits.data() + size_t(nextRow) * stride;
+          for (int32_t x = 0; x < width; ++x)
+            blend(rgba + 4 * size_t(columns[x]), dst + 3 * size_t(x));
+          ++nextRow;
+        }
+      });
+  if (!decoded || nextRow != height) return Error("not a readable PNG picture");
+  return dib;
+}
+
+bool pngSize(std::string_view png, uint32_t* width, uint32_t* height) {
+  // The signature, then the header chunk: length, "IHDR", width, height.
+  if (png.size() < 24 || png.substr(12, 4) != "IHDR") return false;
+  *width = bigEndian32(png, 16);
+  *height = bigEndian32(png, 20);
+  return true;
 }
 
 int16_t tenthsOfMillimetre(double mm) {

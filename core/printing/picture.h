@@ -31,6 +31,14 @@ struct Dib {
 };
 Dib dib24(const Picture& picture);
 
+// The same, already stretched to `width` x `height` by the nearest-neighbour mapping the
+// driver's stretch uses (so what is drawn stays the same dot for dot), decoded row by row:
+// a picture far larger than the label never has to fit in memory whole.
+Result<Dib> decodeDibAtSize(std::string_view png, int32_t width, int32_t height);
+
+// The size a PNG's header gives, without decoding anything; false when there is no header.
+bool pngSize(std::string_view png, uint32_t* width, uint32_t* height);
+
 // A label dimension in tenths of a millimetre, as the driver's 16-bit paper fields take it:
 // 10 x mm + 0.5 with the fraction dropped, and never more than 32767.
 int16_t tenthsOfMillimetre(double mm);

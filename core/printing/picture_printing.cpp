@@ -11,23 +11,36 @@ namespace tw {
 
 namespace {
 
+// The picture ready to be stretched to width x height: a picture of more pixels than that is
+// stretched while it is decoded, row by row, so its memory follows the label, not the
+// picture's own size; a smaller one is left for the driver to stretch.
+Result<Dib> pictureAt(const std::string& png, int32_t width, int32_t height) {
+  uint32_t w = 0, h = 0;
+  if (width > 0 && height > 0 && pngSize(png, &w, &h) &&
+      uint64_t(w) * h > uint64_t(width) * uint64_t(height)) {
+    return decodeDibAtSize(png, width, height);
+  }
+  Result<Picture> picture = decodePng(png);
+  if (picture.failed()) return picture.error();
+  return dib24(picture.value());
+}
+
 // Draws every page; the document is already started.
 Error printPages(PictureDriver& driver, PictureDriver::Device device,
                  const std::vector<std::string>& pictures, int64_t copies, const DeviceCaps& caps,
                  int32_t width, int32_t height) {
   for (int64_t copy = 0; copy < copies; ++copy) {
     for (size_t i = 0; i < pictures.size(); ++i) {
-      Result<Picture> picture = decodePng(pictures[i]);
-      if (picture.failed()) return Error(Sprintf("picture %d could not be read", i + 1));
-      Dib dib = dib24(picture.value());
-      picture.value().rgba = {};  // one page's buffers at a time
+      Result<Dib> dib = pictureAt(pictures[i], width, height);
+      if (dib.failed()) return Error(Sprintf("picture %d could not be read", i + 1));
       if (!driver.startPage(device)) return Error("the printer stopped the job");
       // At (-offset) the picture starts at the paper's corner, not the printable area's.
       if (std::optional<RasterPage> page = driver.rasterPage(device)) {
-        stretchOnto(*page, -caps.offsetX, -caps.offsetY, width, height, dib.bits, dib.header);
+        stretchOnto(*page, -caps.offsetX, -caps.offsetY, width, height, dib.value().bits,
+                    dib.value().header);
       } else {
-        driver.stretchBitmap(device, -caps.offsetX, -caps.offsetY, width, height, dib.bits,
-                             dib.header);
+        driver.stretchBitmap(device, -caps.offsetX, -caps.offsetY, width, height, dib.value().bits,
+                             dib.value().header);
       }
       if (!driver.endPage(device)) return Error("the printer stopped the job");
     }

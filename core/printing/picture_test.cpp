@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/printing/raster.h"
 #include "tests/support/png_encode.h"
 
 namespace tw {
@@ -124,6 +125,34 @@ TEST(LabelSize, TenthsAndDevicePixels) {
   EXPECT_EQ(devicePixels(50, 203), 400);
   EXPECT_EQ(devicePixels(100, 300), 1181);
   EXPECT_EQ(devicePixels(50, 300), 591);
+}
+
+// A picture stretched while it is decoded gives the same dots as one decoded whole and
+// stretched by the driver, at any size and offset.
+TEST(Png, StretchingWhileDecodingDrawsTheSameDots) {
+  const uint32_t w = 53, h = 41;
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 131 + i / 7);
+  std::string png = test::encodePng(w, h, 6, 8, rgba);
+  Dib whole = dib24(decodePng(png).value());
+  struct Case {
+    int32_t width, height, x, y;
+  } cases[] = {{20, 10, 0, 0}, {37, 29, -3, -2}, {53, 41, 0, 0}, {7, 40, -1, 0}, {1, 1, 0, 0}};
+  for (const Case& c : cases) {
+    Result<Dib> scaled = decodeDibAtSize(png, c.width, c.height);
+    ASSERT_FALSE(scaled.failed());
+    std::vector<uint8_t> expected(size_t(c.width) * c.height * 3, 0xFF), drawn = expected;
+    RasterPage page{RasterPage::Colour::Rgb, 8,
+                    uint32_t(c.width),       uint32_t(c.height),
+                    uint32_t(c.width) * 3,   expected.data()};
+    stretchOnto(page, c.x, c.y, c.width, c.height, whole.bits, whole.header);
+    page.pixels = drawn.data();
+    stretchOnto(page, c.x, c.y, c.width, c.height, scaled.value().bits, scaled.value().header);
+    EXPECT_EQ(drawn, expected) << c.width << "x" << c.height;
+  }
+  std::string damaged = png;
+  damaged[damaged.size() - 14] ^= 1;
+  EXPECT_TRUE(decodeDibAtSize(damaged, 20, 10).failed());
 }
 
 }  // namespace
