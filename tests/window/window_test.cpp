@@ -251,9 +251,15 @@ TEST_F(WindowTest, AnotherPlainHttpHostCannotPassForTheAgentWithUserInfo) {
   std::string at = "127.0.0.2:" + std::to_string(other.port()) + "/ping";
   // Each names another host, after user-info that looks like the agent's address.
   std::vector<std::string> pictures = {
-      "http://127.0.0.1:1@" + at,  "http://127.0.0.1@" + at,  "http://localhost:1@" + at,
-      "http://LOCALHOST@" + at,    "http://127.0.0.1:@" + at, "http://127.0.0.1:1:2@" + at,
+      "http://127.0.0.1:1@" + at,
+      "http://127.0.0.1@" + at,
+      "http://localhost:1@" + at,
+      "http://LOCALHOST@" + at,
+      "http://127.0.0.1:@" + at,
+      "http://127.0.0.1:1:2@" + at,
       "http://localhost%2f@" + at,
+      // ...and one that names the agent only after a "/@" in its path.
+      "http://" + at + "/@127.0.0.1:41951/",
   };
   web.setForbiddenPictures(pictures);
   auto p = open();
