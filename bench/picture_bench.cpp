@@ -7,55 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "bench/discarding_driver.h"
+#include "bench/png_write.h"
 #include "core/printing/picture.h"
 #include "core/printing/picture_printing.h"
-#include "tests/support/png_encode.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class DiscardingDriver : public tw::PictureDriver {
- public:
-  tw::Result<Printer> openPrinter(const std::string&) override { return Printer{1}; }
-  void closePrinter(Printer) override {}
-  tw::Result<std::vector<uint8_t>> readSettings(Printer, const std::string&) override {
-    return std::vector<uint8_t>(4);
-  }
-  void setLabelSize(std::vector<uint8_t>&, int16_t, int16_t) override {}
-  void mergeSettings(Printer, const std::string&, std::vector<uint8_t>&) override {}
-  tw::Result<Device> createDevice(const std::string&, const std::vector<uint8_t>&) override {
-    return Device{1};
-  }
-  tw::DeviceCaps caps(Device) override { return {203, 203, 0, 0}; }
-  void deleteDevice(Device) override {}
-  tw::Error startDoc(Device, const std::string&) override { return tw::ok(); }
-  void endDoc(Device) override {}
-  void abortDoc(Device) override {}
-  bool startPage(Device) override { return true; }
-  bool endPage(Device) override { return true; }
-  void stretchBitmap(Device, int32_t, int32_t, int32_t, int32_t, const std::vector<uint8_t>& bits,
-                     const tw::bitmapInfoHeader&) override {
-    checksum += bits[bits.size() / 2];
-  }
-  unsigned checksum = 0;
-};
-
 // A label-like picture: white with black bars and text-sized blocks, a soft shadow.
 std::string labelPng() {
   const uint32_t w = 812, h = 1218;
-  std::vector<uint8_t> px(size_t(w) * h * 4);
-  for (uint32_t y = 0; y < h; ++y) {
+  return bench::compressedPng(w, h, [](uint32_t y, uint8_t* row) {
     for (uint32_t x = 0; x < w; ++x) {
-      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      uint8_t* p = row + size_t(x) * 4;
       bool barcode = y > 800 && y < 1100 && ((x * 7 + x / 3) % 11) < 5;
       bool text = y > 100 && y < 700 && (x / 6 + y / 14) % 3 == 0 && (y % 14) < 10;
       uint8_t v = (barcode || text) ? 0 : 255;
       p[0] = p[1] = p[2] = v;
       p[3] = (x > 780 || y > 1190) ? 90 : 255;
     }
-  }
-  return tw::test::encodePng(w, h, 6, 8, px);
+  });
 }
 
 long peakKiB() {
@@ -75,7 +48,7 @@ double seconds(Clock::time_point since) {
 
 int main() {
   std::string png = labelPng();
-  DiscardingDriver driver;
+  bench::DiscardingDriver driver;
 
   // A short job first: the peak memory of 100 pages must not exceed it.
   std::vector<std::string> ten(10, png), hundred(100, png);
