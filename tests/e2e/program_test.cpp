@@ -164,7 +164,8 @@ int openConnection(const std::string& bytes) {
 
 TEST(Program, ConnectionsWithoutThreadsOrMemoryAreDroppedAndTheAgentGoesOn) {
   TempDir home;
-  Program p(home.path(), {"-background", "-portable"});
+  // The agent alone, as on a machine without a desktop: the subject is the agent.
+  Program p(home.path(), {"-background", "-portable"}, {"DISPLAY="});
   ASSERT_TRUE(waitForPort(kPort));
   p.limitAddressSpace(uint64_t(2) << 30);
   std::vector<int> held;
