@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 // A label-like picture: white with black bars and text-sized blocks, a soft shadow.
 std::string labelPng() {
   const uint32_t w = 812, h = 1218;
-  return bench::compressedPng(w, h, [](uint32_t y, uint8_t* row) {
+  return bench::filteredPng(w, h, [](uint32_t y, uint8_t* row) {
     for (uint32_t x = 0; x < w; ++x) {
       uint8_t* p = row + size_t(x) * 4;
       bool barcode = y > 800 && y < 1100 && ((x * 7 + x / 3) % 11) < 5;

@@ -1,6 +1,9 @@
 #include "bench/png_write.h"
 
+#include <spng.h>
 #include <zlib.h>
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -54,6 +57,31 @@ std::string compressedPng(uint32_t width, uint32_t height,
   deflateEnd(&z);
   chunk(png, "IDAT", idat);
   chunk(png, "IEND", "");
+  return png;
+}
+
+std::string filteredPng(uint32_t width, uint32_t height,
+                        const std::function<void(uint32_t y, uint8_t* rgba)>& row) {
+  std::vector<uint8_t> pixels(size_t(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y) row(y, pixels.data() + size_t(y) * width * 4);
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = width;
+  ihdr.height = height;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  spng_set_ihdr(ctx, &ihdr);
+  std::string png;
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) ==
+      0) {
+    size_t length = 0;
+    int error = 0;
+    void* buffer = spng_get_png_buffer(ctx, &length, &error);
+    if (buffer) png.assign(static_cast<const char*>(buffer), length);
+    std::free(buffer);
+  }
+  spng_ctx_free(ctx);
   return png;
 }
 
