@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tw {
@@ -36,6 +37,8 @@ void keepFromChildren(Socket& socket) {
 }
 // Read pieces are not cleared first, so a stalled body costs the pages it filled, not these.
 constexpr size_t kReadChunk = 256 * 1024;
+// How much of a body must have arrived before the rest it announces is made room for.
+constexpr size_t kBodyArrivedBeforeRoom = 1 << 20;
 // Browsers and local programs open a handful of connections; past this many, new ones are
 // closed at once, so a flood cannot take every thread and byte the agent has.
 constexpr int kMaxConnections = 1024;
@@ -121,8 +124,16 @@ class Connection {
         if (ec) return Error(ec.message());
       }
       // The body grows with what arrives: a length that is only announced takes no memory.
+      // Once a real share of it has come, the rest is made room for at once, so a large
+      // body is not copied and faulted in again at every doubling.
+      auto announced = parser.content_length();  // none for a chunked body
+      bool roomMade = false;
       if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
       while (!parser.is_done() && body.size() < limit) {
+        if (!roomMade && announced && body.size() >= kBodyArrivedBeforeRoom) {
+          body.reserve(static_cast<size_t>(std::min<uint64_t>(*announced, limit)));
+          roomMade = true;
+        }
         size_t room = std::min(kReadChunk, limit - body.size());
         parser.get().body().data = chunk_.get();
         parser.get().body().size = room;
