@@ -17,7 +17,6 @@ AppPaths AppPaths::of(System& system) {
   paths.dataDir = tw::installDir(system, "Tagwright");
   paths.statePath = paths.dataDir / "window.json";
   paths.webViewData = paths.dataDir / "WebView";
-  paths.installDir = paths.dataDir;
   paths.icon = paths.dataDir / "tagwright.svg";
   paths.runtimeDir = system.runtimeDir();
   if (paths.runtimeDir.empty()) {

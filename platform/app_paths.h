@@ -16,7 +16,6 @@ struct AppPaths {
   std::filesystem::path dataDir;      // <local data>/Tagwright; also the install folder
   std::filesystem::path statePath;    // the window's placement: dataDir/window.json
   std::filesystem::path webViewData;  // the web view's own data: dataDir/WebView
-  std::filesystem::path installDir;   // where the program installs itself: dataDir
   std::filesystem::path icon;         // the installed icon: dataDir/tagwright.svg
   std::filesystem::path runtimeDir;   // the one-window lock and hand-over socket
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/agent/http.h"
@@ -28,15 +27,5 @@ class HttpServer {
   // text if serving ever ends on its own.
   virtual void serve(Handler handler, std::function<void(const std::string&)> onStop) = 0;
 };
-
-// A reply to a plain GET sent to 127.0.0.1:port as a local program would send it (Host
-// 127.0.0.1:port); none when no whole reply came within `limit`. The body is read up to
-// 64 KiB.
-struct LoopbackReply {
-  int status = 0;
-  std::string body;
-};
-std::optional<LoopbackReply> getFromLoopback(uint16_t port, const std::string& target,
-                                             std::chrono::milliseconds limit);
 
 }  // namespace tw
