@@ -1,6 +1,5 @@
 #include "core/printing/picture.h"
 
-#include <algorithm>
 #include <boost/crc.hpp>
 
 #include "platform/png.h"
@@ -60,8 +59,13 @@ void blend(const uint8_t* src, uint8_t* dst) {
   dst[2] = over(src[0]);  // red
 }
 
+// A DIB row's bytes: three per pixel, padded to a multiple of 4.
+size_t dibStride(uint32_t w) {
+  return (3 * size_t(w) + 3) & ~size_t(3);
+}
+
 Dib blankDib(uint32_t w, uint32_t h) {
-  const size_t stride = (3 * size_t(w) + 3) & ~size_t(3);
+  const size_t stride = dibStride(w);
   Dib dib;
   dib.bits.assign(stride * h, 0);
   dib.header.Width = static_cast<int32_t>(w);
@@ -74,7 +78,7 @@ Dib blankDib(uint32_t w, uint32_t h) {
 
 Dib dib24(const Picture& p) {
   Dib dib = blankDib(p.width, p.height);
-  const size_t stride = dib.bits.size() / std::max<uint32_t>(p.height, 1);
+  const size_t stride = dibStride(p.width);
   for (uint32_t y = 0; y < p.height; ++y) {
     const uint8_t* src = p.rgba.data() + size_t(y) * p.width * 4;
     uint8_t* dst = dib.bits.data() + size_t(y) * stride;
@@ -87,7 +91,7 @@ Result<Dib> decodeDibAtSize(std::string_view png, int32_t width, int32_t height)
   if (width <= 0 || height <= 0) return Error("nothing to draw");
   if (!pngChunksIntact(png)) return Error("not a readable PNG picture");
   Dib dib;
-  size_t stride = 0;
+  const size_t stride = dibStride(uint32_t(width));
   std::vector<uint32_t> columns;  // the picture column each of the DIB's columns takes
   uint32_t pictureHeight = 0;
   int32_t nextRow = 0;  // the DIB's next row to fill
@@ -95,7 +99,6 @@ Result<Dib> decodeDibAtSize(std::string_view png, int32_t width, int32_t height)
       png,
       [&](uint32_t w, uint32_t h) {
         dib = blankDib(uint32_t(width), uint32_t(height));
-        stride = dib.bits.size() / uint32_t(height);
         columns.resize(size_t(width));
         for (int32_t x = 0; x < width; ++x)
           columns[x] = uint32_t(uint64_t(x) * w / uint32_t(width));
