@@ -1,7 +1,7 @@
 #include "tests/support/png_encode.h"
 
 #include <algorithm>
-#include <array>
+#include <boost/crc.hpp>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,21 +10,6 @@
 namespace tw::test {
 
 namespace {
-
-uint32_t crc32(const std::string& bytes, size_t from) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = from; i < bytes.size(); ++i) c = table[(c ^ uint8_t(bytes[i])) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 void put32(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
@@ -35,7 +20,9 @@ void chunk(std::string& png, const char* type, const std::string& data) {
   size_t start = png.size();
   png += type;
   png += data;
-  put32(png, crc32(png, start));
+  boost::crc_32_type crc;
+  crc.process_bytes(png.data() + start, png.size() - start);
+  put32(png, crc.checksum());
 }
 
 std::string zlibStored(const std::string& raw) {
