@@ -18,23 +18,26 @@
 
 namespace tw::cups {
 
-#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                                \
-  X(cupsServer)                                                                                    \
-  X(ippPort)                                                                                       \
-  X(cupsEncryption)                                                                                \
-  X(httpConnect2)                                                                                  \
-  X(httpClose)                                                                                     \
-  X(httpSetTimeout)                                                                                \
-  X(cupsGetDefault2)                                                                               \
-  X(cupsGetDests2)                                                                                 \
-  X(cupsFreeDests)                                                                                 \
-  X(cupsGetOption)                                                                                 \
-  X(cupsLastError)                                                                                 \
-  X(cupsLastErrorString) X(cupsGetNamedDest) X(cupsCreateJob) X(cupsStartDocument)                 \
-      X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2) X(cupsGetPPD3)               \
-          X(ppdOpenFile) X(ppdClose) X(ppdMarkDefaults) X(ppdMarkOption) X(cupsRasterInterpretPPD) \
-              X(cupsRasterOpenIO) X(cupsRasterWriteHeader2) X(cupsRasterWritePixels)               \
-                  X(cupsRasterClose)
+#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                           \
+  X(cupsServer)                                                                               \
+  X(ippPort)                                                                                  \
+  X(cupsEncryption)                                                                           \
+  X(httpConnect2)                                                                             \
+  X(httpClose)                                                                                \
+  X(httpSetTimeout)                                                                           \
+  X(cupsGetDefault2)                                                                          \
+  X(cupsGetDests2)                                                                            \
+  X(cupsFreeDests)                                                                            \
+  X(cupsGetOption)                                                                            \
+  X(cupsLastError)                                                                            \
+  X(cupsLastErrorString)                                                                      \
+  X(cupsGetNamedDest) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData)           \
+      X(cupsFinishDocument) X(cupsCancelJob2) X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose)       \
+          X(ppdMarkDefaults) X(ppdMarkOption) X(cupsRasterInterpretPPD) X(cupsRasterOpenIO)   \
+              X(cupsRasterWriteHeader2) X(cupsRasterWritePixels) X(cupsRasterClose)           \
+                  X(httpAssembleURIf) X(ippNewRequest) X(ippAddString) X(ippAddStrings)       \
+                      X(cupsDoRequest) X(ippGetStatusCode) X(ippFindAttribute) X(ippGetCount) \
+                          X(ippGetString) X(ippGetInteger) X(ippDelete)
 
 struct Api {
 #define TAGWRIGHT_DECLARE(name) decltype(&::name) name = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@ struct SpooledPrinter {
   std::string name;
   std::string driver;
   std::string port;
+};
+
+// An installed printer's condition as the spooler reports it.
+struct QueueCondition {
+  enum class State { Idle, Printing, Stopped };
+  State state = State::Idle;
+  // The reasons in IPP's keywords ("media-empty-error", "paused", "offline-report"…); the
+  // Windows status bits are named with the same keywords.
+  std::vector<std::string> reasons;
+  int64_t jobs = 0;     // jobs queued for it
+  std::string message;  // the system's own text about it, if it has one
 };
 
 // The error of any spooler or driver call that the print system left unanswered for too long
@@ -33,6 +45,9 @@ class Spooler {
   virtual Result<std::vector<SpooledPrinter>> listPrinters() = 0;
   // The default printer's name; "" when there is none or it cannot be read.
   virtual std::string defaultPrinter() = 0;
+
+  // The printer's condition; none when no installed printer has that name.
+  virtual Result<std::optional<QueueCondition>> queueCondition(const std::string& name) = 0;
 
   virtual Result<Handle> openPrinter(const std::string& name) = 0;
   virtual void closePrinter(Handle printer) = 0;

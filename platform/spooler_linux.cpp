@@ -3,6 +3,10 @@
 #include "platform/device_uri.h"
 #include "platform/spooler.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace tw {
 
 namespace {
@@ -73,6 +77,68 @@ class CupsSpooler final : public Spooler {
     c.cupsFreeDests(count, dests);
     c.httpClose(http);
     return name;
+  }
+
+  Result<std::optional<QueueCondition>> queueCondition(const std::string& name) override {
+    Error error;
+    http_t* http = connectToCups(&error);
+    if (!http) return error;
+    const cups::Api& c = api();
+    if (Error e = cups::schedulerAnswers(http)) {
+      c.httpClose(http);
+      return e;
+    }
+    // The name goes into the printer's address percent-encoded, so it cannot leave
+    // /printers/ (the scheduler finds classes under that path too).
+    char uri[HTTP_MAX_URI];
+    if (c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                           c.ippPort(), "/printers/%s", name.c_str()) < HTTP_URI_STATUS_OK) {
+      c.httpClose(http);
+      return std::optional<QueueCondition>();
+    }
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons",
+                                         "printer-state-message", "queued-job-count"};
+    ipp_t* request = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                    std::size(wanted), nullptr, wanted);
+    ipp_t* response = c.cupsDoRequest(http, request, "/");  // frees the request
+    ipp_status_t status = response ? c.ippGetStatusCode(response) : c.cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+      if (response) c.ippDelete(response);
+      c.httpClose(http);
+      return std::optional<QueueCondition>();
+    }
+    if (!response || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+      error = cupsError();
+      if (response) c.ippDelete(response);
+      c.httpClose(http);
+      return error;
+    }
+    QueueCondition condition;
+    if (ipp_attribute_t* a = c.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+      int state = c.ippGetInteger(a, 0);
+      condition.state = state == IPP_PSTATE_STOPPED      ? QueueCondition::State::Stopped
+                        : state == IPP_PSTATE_PROCESSING ? QueueCondition::State::Printing
+                                                         : QueueCondition::State::Idle;
+    }
+    if (ipp_attribute_t* a =
+            c.ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      for (int i = 0, n = c.ippGetCount(a); i < n; ++i) {
+        if (const char* reason = c.ippGetString(a, i, nullptr)) {
+          if (std::string_view(reason) != "none") condition.reasons.push_back(reason);
+        }
+      }
+    }
+    if (ipp_attribute_t* a = c.ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+      if (const char* text = c.ippGetString(a, 0, nullptr)) condition.message = text;
+    }
+    if (ipp_attribute_t* a = c.ippFindAttribute(response, "queued-job-count", IPP_TAG_INTEGER)) {
+      condition.jobs = std::max(0, c.ippGetInteger(a, 0));
+    }
+    c.ippDelete(response);
+    c.httpClose(http);
+    return std::optional<QueueCondition>(std::move(condition));
   }
 
   Result<Handle> openPrinter(const std::string& name) override {

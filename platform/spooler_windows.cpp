@@ -53,6 +53,36 @@ class WinSpooler final : public Spooler {
     return win::u8(name);
   }
 
+  Result<std::optional<QueueCondition>> queueCondition(const std::string& name) override {
+    const Winspool& w = winspool();
+    if (!w.loaded) return notLoaded();
+    bool ok = true;
+    std::wstring wide = win::u16(name, &ok);
+    HANDLE printer = nullptr;
+    if (!ok || !w.OpenPrinterW(wide.data(), &printer, nullptr)) {
+      if (!ok || GetLastError() == ERROR_INVALID_PRINTER_NAME) {
+        return std::optional<QueueCondition>();
+      }
+      return lastError();
+    }
+    DWORD needed = 0;
+    w.GetPrinterW(printer, 2, nullptr, 0, &needed);  // asks for the size only
+    std::vector<BYTE> buffer(needed);
+    bool read = needed > 0 && w.GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    Error error = read ? Error() : lastError();
+    w.ClosePrinter(printer);
+    if (!read) return error;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    win::QueueConditionParts parts = win::conditionFromStatus(info->Status);
+    QueueCondition condition;
+    condition.jobs = info->cJobs;
+    condition.reasons = std::move(parts.reasons);
+    condition.state = parts.paused                        ? QueueCondition::State::Stopped
+                      : parts.printing || info->cJobs > 0 ? QueueCondition::State::Printing
+                                                          : QueueCondition::State::Idle;
+    return std::optional<QueueCondition>(std::move(condition));
+  }
+
   Result<Handle> openPrinter(const std::string& name) override {
     const Winspool& w = winspool();
     if (!w.loaded) return notLoaded();

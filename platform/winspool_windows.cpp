@@ -1,5 +1,6 @@
 #include "platform/winspool_windows.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace tw::win {
@@ -35,9 +36,42 @@ const Winspool& winspool() {
     bind(lib, api.EndPagePrinter, "EndPagePrinter", all);
     bind(lib, api.EndDocPrinter, "EndDocPrinter", all);
     bind(lib, api.DocumentPropertiesW, "DocumentPropertiesW", all);
+    bind(lib, api.GetPrinterW, "GetPrinterW", all);
     api.loaded = all;
   });
   return api;
+}
+
+QueueConditionParts conditionFromStatus(DWORD status) {
+  static const struct {
+    DWORD bit;
+    const char* reason;
+  } named[] = {
+      {PRINTER_STATUS_PAUSED, "paused"},
+      {PRINTER_STATUS_PAPER_OUT, "media-empty-error"},
+      {PRINTER_STATUS_NO_TONER, "toner-empty-error"},
+      {PRINTER_STATUS_DOOR_OPEN, "door-open-error"},
+      {PRINTER_STATUS_OUT_OF_MEMORY, "spool-area-full-error"},
+      {PRINTER_STATUS_PAPER_JAM, "media-jam-error"},
+      {PRINTER_STATUS_PAPER_PROBLEM, "media-needed-error"},
+      {PRINTER_STATUS_OUTPUT_BIN_FULL, "output-area-full-error"},
+      {PRINTER_STATUS_USER_INTERVENTION, "other-error"},
+      {PRINTER_STATUS_ERROR, "other-error"},
+      {PRINTER_STATUS_OFFLINE, "offline-report"},
+      {PRINTER_STATUS_NOT_AVAILABLE, "offline-report"},
+      {PRINTER_STATUS_TONER_LOW, "toner-low-warning"},
+  };
+  QueueConditionParts parts;
+  parts.paused = (status & PRINTER_STATUS_PAUSED) != 0;
+  parts.printing =
+      (status & (PRINTER_STATUS_PRINTING | PRINTER_STATUS_PROCESSING | PRINTER_STATUS_BUSY)) != 0;
+  for (const auto& n : named) {
+    if ((status & n.bit) == 0) continue;
+    if (std::find(parts.reasons.begin(), parts.reasons.end(), n.reason) == parts.reasons.end()) {
+      parts.reasons.push_back(n.reason);
+    }
+  }
+  return parts;
 }
 
 const Gdi& gdi() {

@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <string>
+#include <vector>
+
 namespace tw::win {
 
 struct Winspool {
@@ -18,6 +21,7 @@ struct Winspool {
   decltype(&::EndPagePrinter) EndPagePrinter = nullptr;
   decltype(&::EndDocPrinter) EndDocPrinter = nullptr;
   decltype(&::DocumentPropertiesW) DocumentPropertiesW = nullptr;
+  decltype(&::GetPrinterW) GetPrinterW = nullptr;
   bool loaded = false;
 };
 
@@ -36,6 +40,14 @@ struct Gdi {
 };
 
 const Winspool& winspool();
+
+// A printer's condition from the Status and cJobs of its PRINTER_INFO_2, the status bits
+// named with IPP's keywords as the Linux spooler reports them.
+struct QueueConditionParts {
+  bool paused = false, printing = false;
+  std::vector<std::string> reasons;
+};
+QueueConditionParts conditionFromStatus(DWORD status);
 const Gdi& gdi();
 
 }  // namespace tw::win

@@ -14,6 +14,19 @@ std::string FakeSpooler::defaultPrinter() {
   return defaultName;
 }
 
+Result<std::optional<QueueCondition>> FakeSpooler::queueCondition(const std::string& name) {
+  std::lock_guard lock(mutex);
+  calls.push_back("condition " + name);
+  if (!conditionError.empty()) return Error(conditionError);
+  for (const SpooledPrinter& p : printers) {
+    if (p.name != name) continue;
+    auto known = conditions.find(name);
+    return std::optional<QueueCondition>(known == conditions.end() ? QueueCondition{}
+                                                                   : known->second);
+  }
+  return std::optional<QueueCondition>();
+}
+
 Result<Spooler::Handle> FakeSpooler::openPrinter(const std::string& name) {
   std::lock_guard lock(mutex);
   calls.push_back("open " + name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class FakeSpooler : public Spooler {
  public:
   Result<std::vector<SpooledPrinter>> listPrinters() override;
   std::string defaultPrinter() override;
+  Result<std::optional<QueueCondition>> queueCondition(const std::string& name) override;
   Result<Handle> openPrinter(const std::string& name) override;
   void closePrinter(Handle printer) override;
   Error startDoc(Handle printer, const std::string& title) override;
@@ -28,8 +30,10 @@ class FakeSpooler : public Spooler {
   std::mutex mutex;
   std::vector<SpooledPrinter> printers;
   std::string defaultName;
-  std::string listError;      // non-empty: listing fails with it
-  std::string startDocError;  // non-empty: startDoc fails with it
+  std::string listError;       // non-empty: listing fails with it
+  std::string startDocError;   // non-empty: startDoc fails with it
+  std::string conditionError;  // non-empty: reading a printer's condition fails with it
+  std::map<std::string, QueueCondition> conditions;  // a listed printer not here is idle
   // Decides how much of each write is taken; an error fails it. Default: all of it.
   std::function<Result<size_t>(size_t size)> onWrite;
   std::string written;  // every byte taken, across documents
