@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/base/error.h"
 #include "core/printing/payload.h"
@@ -22,5 +24,28 @@ Error sendTCP(const std::string& name, const std::string& host, int64_t port,
 // The same with the write deadline given (tests use a short one).
 Error sendTCPWithin(const std::string& name, const std::string& host, int64_t port,
                     const RawPayload& payload, std::chrono::milliseconds deadline);
+
+}  // namespace tw
+
+namespace tw {
+
+// What a network printer said to a question.
+struct PrinterReply {
+  enum class Outcome {
+    Unreachable,  // no connection within the connect limit; `unreachable` says so
+    Silent,       // connected, but not a byte came back in time
+    Answered      // `bytes` holds what came back
+  };
+  Outcome outcome = Outcome::Silent;
+  std::string bytes;
+  Error unreachable;
+};
+
+// Asks a network printer something over a fresh TCP connection (connected as sendTCP does)
+// and reads its reply until `whole` says it is complete, the printer closes, 4 KiB arrived
+// or `readLimit` has passed since the question went out.
+PrinterReply askTCP(const std::string& name, const std::string& host, int64_t port,
+                    std::string_view question, const std::function<bool(std::string_view)>& whole,
+                    std::chrono::milliseconds readLimit);
 
 }  // namespace tw

@@ -69,10 +69,20 @@ void FakePrinter::serve(int fd) {
     while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } else {
     std::vector<char> buf(1 << 16);
+    bool answered = false;
     for (;;) {
       ssize_t n = read(fd, buf.data(), buf.size());
       if (n <= 0) break;
       data.append(buf.data(), static_cast<size_t>(n));
+      std::string reply;
+      {
+        std::lock_guard lock(mutex_);
+        if (!answered && !question_.empty() && data.find(question_) != std::string::npos) {
+          reply = reply_;
+          answered = true;
+        }
+      }
+      if (!reply.empty()) (void)!write(fd, reply.data(), reply.size());
       if (mode_ == Mode::CloseAfterSome && data.size() >= 100000) {
         // Drop the connection hard, as a printer that is switched off would.
         linger l{1, 0};
@@ -92,6 +102,12 @@ std::vector<std::string> FakePrinter::waitForJobs(size_t count, std::chrono::mil
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, limit, [&] { return jobs_.size() >= count; });
   return jobs_;
+}
+
+void FakePrinter::answer(const std::string& question, const std::string& reply) {
+  std::lock_guard lock(mutex_);
+  question_ = question;
+  reply_ = reply;
 }
 
 void FakePrinter::clear() {

@@ -27,6 +27,9 @@ class FakePrinter {
   // Waits until `count` connections have ended; their bytes, in order of ending.
   std::vector<std::string> waitForJobs(size_t count,
                                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // From now on a connection whose bytes contain `question` gets `reply` once, as a printer
+  // answers a status query; the connection goes on as before.
+  void answer(const std::string& question, const std::string& reply);
   // Drops what was recorded (a readiness probe shows up as an empty job).
   void clear();
   size_t jobCount();
@@ -44,6 +47,7 @@ class FakePrinter {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> jobs_;
+  std::string question_, reply_;
   std::vector<int> openFds_;
 };
 
