@@ -5,10 +5,12 @@
 #include "core/agent/agent.h"
 #include "core/agent/read_body.h"
 #include "core/agent/reply.h"
+#include "core/base/format.h"
 #include "core/base/text.h"
 #include "core/printing/network_printers.h"
 #include "core/printing/print_job.h"
 #include "core/printing/printer_list.h"
+#include "core/printing/printer_status.h"
 
 namespace tw {
 
@@ -34,6 +36,16 @@ void handlePrint(Agent& agent, const Request& req, Response& res) {
 
 void handlePrinters(Agent& agent, const Request&, Response& res) {
   writeJSON(res, 200, encodePrinters(allPrinters(agent.spooler, agent.settings, agent.log)));
+}
+
+void handlePrinterStatus(Agent& agent, const Request& req, Response& res) {
+  std::string name = req.queryParam("printer");
+  std::optional<StatusLanguage> language = statusLanguage(req.queryParam("lang"));
+  if (!language) return fail(res, 400, "lang must be zpl or tspl");
+  std::optional<PrinterStatus> status =
+      printerStatus(agent.spooler, agent.settings, name, *language);
+  if (!status) return fail(res, 404, Sprintf("printer \u201c%s\u201d not found", quotable(name)));
+  writeJSON(res, 200, encodeStatus(*status));
 }
 
 void handleAddNetwork(Agent& agent, const Request& req, Response& res) {

@@ -22,6 +22,7 @@ Handler routes(Agent& agent) {
       .add("POST", "/v1/reset", bind(handleReset))
       .add("GET", "/v1/printers", bind(handlePrinters))
       .add("POST", "/v1/print", bind(handlePrint))
+      .add("GET", "/v1/status", bind(handlePrinterStatus))
       .add("POST", "/v1/network", bind(handleAddNetwork))
       .add("DELETE", "/v1/network", bind(handleDeleteNetwork))
       .add("POST", "/v1/station", bind(handleStation));
