@@ -188,6 +188,20 @@ test('the reset asks first, then clears printers and pairing', async () => {
   await context.close();
 });
 
+test('at 390 px addresses stay on one line, and the actions column has a name', async () => {
+  await agent.api('/v1/network', 'POST', { name: 'Narrow', host: '127.0.0.1', port: netPrinter.port });
+  const { page, context } = await openAgentPage(browser, { width: 390, height: 900 });
+  await waitFor(async () => (await page.$$('#prs .addr')).length === 2, 'both addresses');
+  const addresses = await page.$$eval('#prs .addr', (els) => els.map((e) => [e.textContent, e.getClientRects().length]));
+  assert.deepEqual(addresses, [
+    ['socket://127.0.0.1:' + installedPrinter.port, 1], ['127.0.0.1:' + netPrinter.port, 1]]);
+  assert.equal(await page.getByRole('columnheader', { name: 'Actions' }).count(), 1);
+  const [table, room] = await page.$eval('#prs', (t) => [t.offsetWidth, t.parentElement.clientWidth]);
+  assert.ok(table <= room, 'the table fits the width: ' + table + ' of ' + room + ' px');
+  await context.close();
+  await agent.api('/v1/network?name=Narrow', 'DELETE');
+});
+
 test('screenshots at 1280 and 390 px wide', async () => {
   mkdirSync(artifacts, { recursive: true });
   for (const width of [1280, 390]) {

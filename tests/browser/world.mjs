@@ -26,25 +26,54 @@ export async function waitFor(check, what, ms = 10000) {
   }
 }
 
-// A label printer on the network: records the bytes of every connection.
+// A ZPL host status answer: the three strings a Zebra printer sends back for ~HS.
+export function zplStatus({ paperOut = 0, paused = 0, formats = 0, headUp = 0, ribbonOut = 0 } = {}) {
+  const pad = (n, w) => String(n).padStart(w, '0');
+  return '\x02030,' + paperOut + ',' + paused + ',1218,' + pad(formats, 3) + ',0,0,0,000,0,0,0\x03\r\n' +
+    '\x02001,0,' + headUp + ',' + ribbonOut + ',1,2,6,0,00000000,1,000\x03\r\n\x021234,0\x03\r\n';
+}
+
+// A label printer on the network: records the bytes of every connection, and answers the
+// status questions of ZPL (~HS) and TSPL (ESC !?) as `status` says, without printing them.
 export async function fakePrinter() {
   const jobs = [];
+  const status = { zpl: zplStatus(), tspl: 0, silent: false, asked: [] };
   const server = createServer((socket) => {
     const chunks = [];
-    socket.on('data', (c) => chunks.push(c));
-    socket.on('end', () => { jobs.push(Buffer.concat(chunks)); socket.end(); });
+    let question = false;
+    socket.on('data', (c) => {
+      chunks.push(c);
+      const sofar = Buffer.concat(chunks).toString('latin1');
+      if (question || (sofar !== '~HS' && sofar !== '\x1b!?')) return;
+      question = true;
+      status.asked.push(sofar);
+      if (!status.silent) socket.write(sofar === '~HS' ? Buffer.from(status.zpl, 'latin1') : Buffer.from([status.tspl]));
+    });
+    socket.on('end', () => { if (!question) jobs.push(Buffer.concat(chunks)); socket.end(); });
     socket.on('error', () => {});
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   return {
     port: server.address().port,
     jobs,
+    status,
     clear() { jobs.length = 0; },
     async next(ms = 10000) {
       await waitFor(() => jobs.length > 0, 'a job at the fake printer', ms);
       return jobs.shift();
     },
     close() { server.close(); },
+  };
+}
+
+// A printer that takes connections and never reads from them: jobs sent to it stay queued.
+export async function stalledPrinter() {
+  const sockets = [];
+  const server = createServer((socket) => { socket.pause(); socket.on('error', () => {}); sockets.push(socket); });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return {
+    port: server.address().port,
+    close() { for (const s of sockets) s.destroy(); server.close(); },
   };
 }
 
@@ -96,6 +125,11 @@ export async function startCups() {
       if (r.status !== 0) throw new Error('lpadmin: ' + r.stderr);
     },
     setDefault(name) { spawnSync('lpadmin', ['-d', name], { env }); },
+    // Runs a CUPS command-line tool against this scheduler.
+    run(...args) {
+      const r = spawnSync(args[0], args.slice(1), { env, encoding: 'utf8' });
+      if (r.status !== 0) throw new Error(args[0] + ': ' + r.stderr);
+    },
     async stop() {
       const exited = new Promise((r) => daemon.once('exit', r));
       daemon.kill('SIGTERM');
