@@ -113,6 +113,17 @@ TEST_F(WineTest, ThePrinterListComesFromTheSpooler) {
   EXPECT_NE(list.body.find("\"kind\":\"installed\""), std::string::npos);
 }
 
+TEST_F(WineTest, AnInstalledPrintersStatusComesFromTheSpooler) {
+  HttpReply status = sendRaw(kPort, makeRequest("GET", "/v1/status?printer=WineRaw"));
+  EXPECT_EQ(status.status, 200);
+  EXPECT_EQ(status.body,
+            R"({"printer":"WineRaw","kind":"installed","state":"ready","reasons":[],"jobs":0,)"
+            R"("detail":"Ready"})"
+            "\n");
+  HttpReply missing = sendRaw(kPort, makeRequest("GET", "/v1/status?printer=Nowhere"));
+  EXPECT_EQ(missing.status, 404) << missing.body;
+}
+
 TEST_F(WineTest, ARawJobReachesThePrinterByteForByte) {
   std::string payload = randomBytes(3 << 20, 5);
   world().rawPrinter.clear();
