@@ -9,10 +9,10 @@ seconds="${1:-20}"
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DTAGWRIGHT_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target request_fuzz json_fuzz base64_fuzz png_fuzz
+cmake --build build-fuzz --target request_fuzz json_fuzz base64_fuzz png_fuzz printer_answer_fuzz
 
 mkdir -p build-fuzz/crashes
-for name in request json base64 png; do
+for name in request json base64 png printer_answer; do
   scratch="$(mktemp -d)"
   echo "== fuzzing $name for ${seconds}s"
   status=0
