@@ -36,6 +36,11 @@ size_t validSequence(std::string_view s, size_t i, uint32_t* codepoint) {
   return len;
 }
 
+// Printable ASCII that goes out as it is.
+bool plain(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 }  // namespace
 
 void appendQuoted(std::string& out, std::string_view s) {
@@ -43,6 +48,14 @@ void appendQuoted(std::string& out, std::string_view s) {
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
+    // Runs of plain characters, nearly all of most texts, are appended at once.
+    size_t run = i;
+    while (run < s.size() && plain(static_cast<unsigned char>(s[run]))) ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
