@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "platform/app_icon.h"
@@ -146,9 +148,23 @@ class LinuxSystem final : public System {
     return ok();
   }
 
+  // Asked with every status request: the entry is read again only when the file changed
+  // (another inode, size or change time), so most answers cost one stat. Change times tick
+  // coarsely, so an entry changed in the last two seconds is always read: two edits within
+  // one tick could otherwise look alike.
   bool autoStartOn() override {
-    Result<std::string> text = readFile(autoStartPath());
-    return !text.failed() && desktopEntryActive(text.value());
+    fs::path path = autoStartPath();
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    EntryStamp stamp{path.native(), st.st_ino, st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    bool recent = time(nullptr) - st.st_ctim.tv_sec < 2;
+    std::lock_guard lock(autoStartMutex_);
+    if (recent || autoStartStamp_ != stamp) {
+      Result<std::string> text = readFile(path);
+      autoStartCached_ = !text.failed() && desktopEntryActive(text.value());
+      autoStartStamp_ = stamp;
+    }
+    return autoStartCached_;
   }
 
   Error setAutoStart(bool on) override {
@@ -241,6 +257,18 @@ class LinuxSystem final : public System {
       // No thread to spare: the finished program stays a zombie until the agent ends.
     }
   }
+
+  struct EntryStamp {
+    std::string path;
+    ino_t inode = 0;
+    off_t size = -1;
+    time_t changed = 0;
+    long changedNs = 0;
+    bool operator==(const EntryStamp&) const = default;
+  };
+  std::mutex autoStartMutex_;
+  EntryStamp autoStartStamp_;
+  bool autoStartCached_ = false;
 
   fs::path autoStartPath() {
     fs::path dir = configDir();

@@ -66,6 +66,9 @@ TEST(LinuxSystem, AutoStartEntryRoundTrips) {
 
   std::ofstream(entry) << "[Desktop Entry]\nHidden=true\n";
   EXPECT_FALSE(system.autoStartOn());
+  // Edited in place to the same size: still read again, by its change time.
+  std::ofstream(entry) << "[Desktop Entry]\nHidden=xxxx\n";
+  EXPECT_TRUE(system.autoStartOn());
   ASSERT_FALSE(system.setAutoStart(false));
   EXPECT_FALSE(fs::exists(entry));
 }
