@@ -52,6 +52,10 @@ AgentProcess::~AgentProcess() {
   if (std::system(cleanup.c_str()) != 0) return;
 }
 
+void resetPeak(pid_t pid) {
+  std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
 long statusKiB(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;

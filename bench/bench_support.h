@@ -27,6 +27,9 @@ class AgentProcess {
 // A field of /proc/PID/status in KiB (VmRSS, VmHWM).
 long statusKiB(pid_t pid, const std::string& field);
 
+// Starts VmHWM afresh from the present RSS.
+void resetPeak(pid_t pid);
+
 // Sends one request to 127.0.0.1:port and reads the reply; the status, 0 on failure.
 int httpRequest(uint16_t port, const std::string& method, const std::string& target,
                 const std::string& body, int count = 1);

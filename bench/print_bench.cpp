@@ -1,6 +1,6 @@
 // Raw printing speed and memory: POST /v1/print of a 64 MiB payload to a network printer on
-// loopback, timed side by side with a bare transfer of the same bytes, and 9999 copies of
-// an 8 KiB job.
+// loopback, timed side by side with a bare transfer of the same bytes; 9999 copies of an
+// 8 KiB job; and the memory still held after three 16 MiB jobs.
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
@@ -117,9 +117,23 @@ int main() {
       kAgentPort, "POST", "/v1/network",
       "{\"name\":\"Sink\",\"host\":\"127.0.0.1\",\"port\":" + std::to_string(sink.port()) + "}");
 
+  std::mt19937 rng(1);
+
+  // Memory given back: three 16 MiB jobs, then 3 s of rest.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  long idle = statusKiB(agent.pid(), "VmRSS");
+  std::string sixteen(16 << 20, '\0');
+  for (char& c : sixteen) c = static_cast<char>(rng());
+  std::string sixteenBody =
+      "{\"printer\":\"Sink\",\"type\":\"raw\",\"data\":[\"" + tw::encodeBase64(sixteen) + "\"]}";
+  for (int i = 0; i < 3; ++i) timedPost(kAgentPort, sixteenBody);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  long held = statusKiB(agent.pid(), "VmRSS");
+  std::printf("three 16 MiB jobs, then 3 s: RSS %.1f MiB above idle (idle %.1f MiB)\n",
+              (held - idle) / 1024.0, idle / 1024.0);
+
   // 9999 copies of an 8 KiB job: streamed copy by copy, so memory must not grow.
   std::string small(8192, '\0');
-  std::mt19937 rng(1);
   for (char& c : small) c = static_cast<char>(rng());
   std::string smallBody = "{\"printer\":\"Sink\",\"type\":\"raw\",\"copies\":9999,\"data\":[\"" +
                           tw::encodeBase64(small) + "\"]}";
@@ -151,5 +165,27 @@ int main() {
   std::printf("  agent %.0f ms, bare transfer %.0f ms, ratio %.2f\n", a, b, a / b);
   std::printf("  agent RSS before %.1f MiB, peak %.1f MiB (%.2f x the payload)\n",
               rssBefore / 1024.0, peak / 1024.0, peak / 1024.0 / 64.0);
+
+  // The largest single element a request can carry: 59 MiB, 78.7 MiB as base64.
+  std::string big(59 << 20, '\0');
+  for (char& c : big) c = static_cast<char>(rng());
+  std::string bigBody =
+      "{\"printer\":\"Sink\",\"type\":\"raw\",\"data\":[\"" + tw::encodeBase64(big) + "\"]}";
+  BareReceiver bareBig(big, sink.port());
+  resetPeak(agent.pid());
+  long bigBefore = statusKiB(agent.pid(), "VmRSS");
+  agentMs.clear();
+  bareMs.clear();
+  for (int run = 0; run < 5; ++run) {
+    agentMs.push_back(timedPost(kAgentPort, bigBody));
+    bareMs.push_back(timedPost(bareBig.port(), bigBody));
+  }
+  long bigPeak = statusKiB(agent.pid(), "VmHWM");
+  a = median(agentMs), b = median(bareMs);
+  std::printf("one 59 MiB element (request body %.1f MiB), median of 5:\n",
+              bigBody.size() / 1048576.0);
+  std::printf("  agent %.0f ms, bare transfer %.0f ms, ratio %.2f\n", a, b, a / b);
+  std::printf("  agent peak %.1f MiB above what it held before (%.2f x the payload)\n",
+              (bigPeak - bigBefore) / 1024.0, (bigPeak - bigBefore) / 1024.0 / 59.0);
   return 0;
 }

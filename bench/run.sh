@@ -10,16 +10,10 @@ cmake --build build-bench
 echo "== agent start-up and memory"
 build-bench/bench/agent_bench
 
-echo "== GET /v1/info, 50 keep-alive connections (wrk, 10 s)"
-home=$(mktemp -d)
-HOME=$home XDG_CONFIG_HOME=$home/config build-bench/tagwright -background -portable 2>/dev/null &
-agent=$!
-trap 'kill $agent 2>/dev/null || true; rm -rf "$home"' EXIT
-for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:41951/v1/info && break; sleep 0.05; done
-wrk -t2 -c50 -d10s http://127.0.0.1:41951/v1/info | grep -E "Requests/sec|Latency|requests in"
+echo "== GET /v1/info, 50 keep-alive connections (wrk, 10 s), CPU per request against nginx"
+bench/info_cpu.sh build-bench/tagwright
 
 echo "== hostile load: 800 stalled request bodies"
-kill $agent; wait $agent 2>/dev/null || true
 build-bench/bench/hostile_bench
 
 echo "== raw printing to a network printer on loopback"
