@@ -54,7 +54,7 @@ http {
   }
 }
 CONF
-nginx -c "$dir/nginx.conf" -p "$dir/nginx" &
+/usr/sbin/nginx -c "$dir/nginx.conf" -p "$dir/nginx" &
 nginx_pid=$!
 for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:41960/v1/info && break; sleep 0.05; done
 nginx_worker=$(pgrep -P "$nginx_pid" | head -1)

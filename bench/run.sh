@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # nginx is only the yardstick for a status request's CPU, so only the benchmarks install it.
-if ! command -v nginx >/dev/null 2>&1; then
+if [ ! -x /usr/sbin/nginx ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nginx-light
 fi
