@@ -88,8 +88,14 @@ class CupsSpooler final : public Spooler {
       c.httpClose(http);
       return e;
     }
-    // The name goes into the printer's address percent-encoded, so it cannot leave
-    // /printers/ (the scheduler finds classes under that path too).
+    // The name becomes part of the printer's address: a name CUPS could not have given a
+    // queue (it allows no blanks, slashes, quotes, ? or #) is not asked for at all, so no
+    // name can point the request elsewhere. The scheduler finds classes under /printers/ too.
+    if (name.empty() || name.find_first_of(" \t/\\?#'\"") != std::string::npos ||
+        std::any_of(name.begin(), name.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) {
+      c.httpClose(http);
+      return std::optional<QueueCondition>();
+    }
     char uri[HTTP_MAX_URI];
     if (c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
                            c.ippPort(), "/printers/%s", name.c_str()) < HTTP_URI_STATUS_OK) {

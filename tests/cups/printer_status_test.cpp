@@ -37,6 +37,9 @@ TEST_F(CupsStatusTest, AQueueStoppedWithAReason) {
       R"("detail":"Ready"})"
       "\n";
   EXPECT_EQ(statusBecomes("Resting", ready), ready);
+  // Names no queue can have, around a real one's.
+  EXPECT_EQ(status("Resting%3Fx%3D1").status, 404);
+  EXPECT_EQ(status("Resting%23x").status, 404);
   ASSERT_EQ(env().cups.run({"cupsdisable", "-r", "Out of labels, back at 3", "Resting"}), 0);
   const std::string stopped =
       R"({"printer":"Resting","kind":"installed","state":"stopped","reasons":["paused"],)"
