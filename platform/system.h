@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,5 +82,10 @@ System& realSystem();
 // rather than ending the process, and a small number of heap arenas). Called once by the
 // entry, before any thread starts.
 void setUpProcess();
+
+// Asks for large pages behind a big buffer that is about to be filled: first touches of
+// fresh memory are costly page by page, and a request body of tens of megabytes is one.
+// Only a hint; nothing happens where the system has no such thing.
+void adviseLargePages(void* start, size_t size);
 
 }  // namespace tw

@@ -288,4 +288,7 @@ System& realSystem() {
 
 void setUpProcess() {}  // nothing process-wide to change on Windows
 
+// Large pages on Windows need a privilege a user's program does not hold.
+void adviseLargePages(void*, size_t) {}
+
 }  // namespace tw

@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/system.h"
+
 namespace tw {
 
 namespace {
@@ -36,6 +38,7 @@ void keepFromChildren(Socket& socket) {
 }
 // Read pieces are not cleared first, so a stalled body costs the pages it filled, not these.
 constexpr size_t kReadChunk = 256 * 1024;
+constexpr size_t kSocketRead = 64 * 1024;
 // How much of a body must have arrived before the rest it announces is made room for.
 constexpr size_t kBodyArrivedBeforeRoom = 1 << 20;
 // Browsers and local programs open a handful of connections; past this many, new ones are
@@ -128,9 +131,13 @@ class Connection {
       auto announced = parser.content_length();  // none for a chunked body
       bool roomMade = false;
       if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      // Beast reads as much as its buffer has room for, at least 512 bytes and at most
+      // 64 KiB: room for the most keeps a large body from costing a call per 512 bytes.
+      if (!parser.is_done()) buffer.reserve(kSocketRead);
       while (!parser.is_done() && body.size() < limit) {
         if (!roomMade && announced && body.size() >= kBodyArrivedBeforeRoom) {
           body.reserve(static_cast<size_t>(std::min<uint64_t>(*announced, limit)));
+          adviseLargePages(body.data() + body.size(), body.capacity() - body.size());
           roomMade = true;
         }
         size_t room = std::min(kReadChunk, limit - body.size());
