@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/text.h"
+#include "platform/system.h"
 
 namespace tw::json {
 
@@ -29,6 +30,8 @@ const char* kindName(Kind kind) {
   }
   return "?";
 }
+
+constexpr size_t kLargeText = 4 << 20;
 
 // Where the next value goes: a field of a record, a new element of a list, or nowhere.
 struct Slot {
@@ -194,7 +197,13 @@ class Handler {
         noteMismatch(slot, "text");
       }
     }
-    if (string_) string_->append(part.data(), part.size());
+    if (!string_) return;
+    if (part.size() >= kLargeText && string_->empty()) {
+      // A print job's data arrives here whole: tens of megabytes of fresh memory.
+      string_->reserve(part.size());
+      adviseLargePages(string_->data(), string_->capacity());
+    }
+    string_->append(part.data(), part.size());
   }
 
   void noteMismatch(const Slot& slot, const char* got) {
