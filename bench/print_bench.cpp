@@ -56,21 +56,26 @@ class Sink {
   std::thread thread_;
 };
 
-// The bare transfer: read the request body into memory, then write the payload to the sink.
+// The bare transfer: what the job needs the wire for with no agent between. The request body
+// is read and dropped (into one reused 4 MiB buffer), then the payload is written to the sink.
 class BareReceiver {
  public:
   BareReceiver(const std::string& payload, uint16_t sinkPort)
       : acceptor_(ioc_, {asio::ip::make_address("127.0.0.1"), 0}) {
     thread_ = std::thread([this, &payload, sinkPort] {
+      std::vector<char> drop(4 << 20);
       for (;;) {
         tcp::socket s(ioc_);
         beast::error_code ec;
         acceptor_.accept(s, ec);
         if (ec) return;
         beast::flat_buffer buffer;
-        http::request_parser<http::string_body> parser;
+        http::request_parser<http::buffer_body> parser;
         parser.body_limit(boost::none);
-        http::read(s, buffer, parser, ec);
+        http::read_header(s, buffer, parser, ec);
+        uint64_t left = parser.content_length().value_or(0);
+        left -= std::min<uint64_t>(left, buffer.size());
+        while (left > 0 && !ec) left -= s.read_some(asio::buffer(drop), ec);
         tcp::socket out(ioc_);
         out.connect({asio::ip::make_address("127.0.0.1"), sinkPort}, ec);
         asio::write(out, asio::buffer(payload), ec);
