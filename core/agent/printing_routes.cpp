@@ -15,8 +15,12 @@
 namespace tw {
 
 void handlePrint(Agent& agent, const Request& req, Response& res) {
-  Job job;
-  if (readBody(req, job)) return fail(res, 400, "the print job could not be read");
+  std::string body;
+  JobRequest request;
+  if (readBodyText(req, body) || json::decode(body, request)) {
+    return fail(res, 400, "the print job could not be read");
+  }
+  Job job = request.settle(body);
   std::string title = quotable(job.Title), printer = quotable(job.Printer),
               type = quotable(job.Type);
   int64_t copies = job.Copies <= 1 ? 1 : job.Copies;

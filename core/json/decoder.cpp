@@ -2,6 +2,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 #include <cmath>
+#include <cstring>
 
 #include "core/base/text.h"
 #include "platform/system.h"
@@ -16,6 +17,7 @@ using boost::json::string_view;
 const char* kindName(Kind kind) {
   switch (kind) {
     case Kind::String:
+    case Kind::Text:
       return "text";
     case Kind::Integer:
       return "a whole number";
@@ -59,7 +61,8 @@ class Handler {
   static constexpr std::size_t max_key_size = std::size_t(-1);
   static constexpr std::size_t max_string_size = std::size_t(-1);
 
-  Handler(const TypeInfo& type, void* target) : root_{&type, target, nullptr, ""} {}
+  Handler(const TypeInfo& type, void* target, std::string_view source)
+      : root_{&type, target, nullptr, ""}, source_(source) {}
 
   const std::string& mismatch() const { return mismatch_; }
 
@@ -107,8 +110,12 @@ class Handler {
     return true;
   }
   bool on_string(string_view part, std::size_t, error_code&) {
-    appendString(part);
+    // A string that came whole and unescaped is a piece of the source itself.
+    bool whole = !stringStarted_ && part.data() >= source_.data() &&
+                 part.data() + part.size() <= source_.data() + source_.size();
+    appendString(part, whole);
     string_ = nullptr;
+    text_ = nullptr;
     stringStarted_ = false;
     return true;
   }
@@ -186,24 +193,33 @@ class Handler {
     return true;
   }
 
-  void appendString(string_view part) {
+  void appendString(string_view part, bool whole = false) {
     if (!stringStarted_) {
       stringStarted_ = true;
       Slot slot = nextSlot();
       if (slot.type && slot.type->kind == Kind::String) {
         string_ = static_cast<std::string*>(slot.resolve());
         string_->clear();
+      } else if (slot.type && slot.type->kind == Kind::Text) {
+        text_ = static_cast<Text*>(slot.resolve());
+        *text_ = Text{};
+        if (whole) {
+          text_->view = std::string_view(part.data(), part.size());
+          text_->pointsIntoSource = true;
+          return;
+        }
       } else if (slot.type) {
         noteMismatch(slot, "text");
       }
     }
-    if (!string_) return;
-    if (part.size() >= kLargeText && string_->empty()) {
+    std::string* into = string_ ? string_ : text_ ? &text_->own : nullptr;
+    if (!into) return;
+    if (part.size() >= kLargeText && into->empty()) {
       // A print job's data arrives here whole: tens of megabytes of fresh memory.
-      string_->reserve(part.size());
-      adviseLargePages(string_->data(), string_->capacity());
+      into->reserve(part.size());
+      adviseLargePages(into->data(), into->capacity());
     }
-    string_->append(part.data(), part.size());
+    into->append(part.data(), part.size());
   }
 
   void noteMismatch(const Slot& slot, const char* got) {
@@ -224,7 +240,9 @@ class Handler {
   Slot pending_;
   std::vector<Frame> stack_;
   std::string key_;
+  std::string_view source_;
   std::string* string_ = nullptr;
+  Text* text_ = nullptr;
   bool stringStarted_ = false;
   std::string mismatch_;
 };
@@ -247,7 +265,7 @@ Error decodeInto(std::string_view text, const TypeInfo& type, void* target, bool
   *wellFormed = false;
   boost::json::parse_options options;
   options.max_depth = 1000;
-  boost::json::basic_parser<Handler> parser(options, type, target);
+  boost::json::basic_parser<Handler> parser(options, type, target, text);
   error_code ec;
   size_t used = parser.write_some(false, text.data(), text.size(), ec);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -262,6 +280,29 @@ Error decodeInto(std::string_view text, const TypeInfo& type, void* target, bool
   *wellFormed = true;
   if (!parser.handler().mismatch().empty()) return Error(parser.handler().mismatch());
   return ok();
+}
+
+std::vector<std::string> settleTexts(std::vector<Text>& texts, std::string& source) {
+  Text* largest = nullptr;
+  for (Text& t : texts) {
+    if (t.pointsIntoSource && (!largest || t.view.size() > largest->view.size())) largest = &t;
+  }
+  std::vector<std::string> settled(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Text& t = texts[i];
+    if (&t == largest) continue;
+    settled[i] = t.pointsIntoSource ? std::string(t.view) : std::move(t.own);
+  }
+  if (largest) {
+    size_t offset = static_cast<size_t>(largest->view.data() - source.data());
+    size_t size = largest->view.size();
+    std::memmove(source.data(), source.data() + offset, size);
+    source.resize(size);
+    settled[static_cast<size_t>(largest - texts.data())] = std::move(source);
+  }
+  std::string().swap(source);
+  texts.clear();
+  return settled;
 }
 
 }  // namespace tw::json

@@ -29,7 +29,24 @@
 //   };
 namespace tw::json {
 
-enum class Kind : uint8_t { String, Integer, Number, Boolean, Object, Array };
+enum class Kind : uint8_t { String, Text, Integer, Number, Boolean, Object, Array };
+
+// A string that may be left where it stands in the decoded text: one that needs no
+// unescaping is only pointed at (`view`, valid while the text is), any other is copied
+// (`own`). Print data is tens of megabytes of such plain text, and copying it would hold it
+// twice; settleTexts then gives each its own bytes.
+struct Text {
+  std::string own;
+  std::string_view view;
+  bool pointsIntoSource = false;
+
+  size_t size() const { return pointsIntoSource ? view.size() : own.size(); }
+};
+
+// Gives every text its own bytes: the largest one that points into `source` takes the
+// source's memory (its bytes moved to the front, the rest cut off), so it is never copied;
+// the others are copied out before that. `source` is left empty.
+std::vector<std::string> settleTexts(std::vector<Text>& texts, std::string& source);
 
 struct TypeInfo;
 
@@ -57,6 +74,13 @@ template <>
 struct Describe<std::string> {
   static const TypeInfo& type() {
     static const TypeInfo info{Kind::String};
+    return info;
+  }
+};
+template <>
+struct Describe<Text> {
+  static const TypeInfo& type() {
+    static const TypeInfo info{Kind::Text};
     return info;
   }
 };

@@ -12,6 +12,11 @@ struct Item {
   int64_t Count = 0;
 };
 
+struct Pieces {
+  std::vector<json::Text> Data;
+  json::Text Title;
+};
+
 struct Sample {
   std::string Text;
   int64_t Whole = 0;
@@ -43,6 +48,15 @@ struct Describe<Sample> {
         member<&Sample::Words>("words"), member<&Sample::Items>("items"),
         member<&Sample::Maybe>("maybe"),
     };
+    static const TypeInfo info = objectType(members);
+    return info;
+  }
+};
+template <>
+struct Describe<Pieces> {
+  static const TypeInfo& type() {
+    static const MemberInfo members[] = {member<&Pieces::Data>("data"),
+                                         member<&Pieces::Title>("title")};
     static const TypeInfo info = objectType(members);
     return info;
   }
@@ -164,6 +178,39 @@ TEST(JsonDecoder, ListsAreReplacedNotAppended) {
   EXPECT_EQ(s.Words, std::vector<std::string>{"new"});
   ASSERT_FALSE(json::decode(R"({"words":[]})", s));
   EXPECT_TRUE(s.Words.empty());
+}
+
+TEST(JsonDecoder, PlainTextIsLeftInTheSourceAndEscapedTextIsCopied) {
+  std::string source = R"({"data":["AAAA","B\u0042","CCCCCC",null],"title":"T","data":)"
+                       R"(["QUJD","REVGR0g=","x\ny"]})";
+  Pieces p;
+  ASSERT_FALSE(json::decode(source, p));
+  // The second "data" replaced the first, as with any list.
+  ASSERT_EQ(p.Data.size(), 3u);
+  EXPECT_TRUE(p.Data[0].pointsIntoSource);
+  EXPECT_EQ(p.Data[0].view, "QUJD");
+  EXPECT_EQ(p.Data[0].view.data(), source.data() + source.find("QUJD"));
+  EXPECT_TRUE(p.Data[1].pointsIntoSource);
+  EXPECT_FALSE(p.Data[2].pointsIntoSource);
+  EXPECT_EQ(p.Data[2].own, "x\ny");
+  EXPECT_EQ(p.Title.view, "T");
+
+  const char* buffer = source.data();
+  std::vector<std::string> settled = json::settleTexts(p.Data, source);
+  EXPECT_EQ(settled, (std::vector<std::string>{"QUJD", "REVGR0g=", "x\ny"}));
+  // The largest plain text took the source's memory; the source is left empty.
+  EXPECT_EQ(settled[1].data(), buffer);
+  EXPECT_TRUE(source.empty());
+  EXPECT_TRUE(p.Data.empty());
+}
+
+TEST(JsonDecoder, TextsThatAreNotTextAreReported) {
+  Pieces p;
+  EXPECT_EQ(json::decode(R"({"title":5})", p).text(), "\"title\" must be text, not a number");
+  std::string source = R"({"data":[1,"A"]})";
+  EXPECT_EQ(json::decode(source, p).text(), "\"list element\" must be text, not a number");
+  ASSERT_EQ(p.Data.size(), 2u);
+  EXPECT_EQ(json::settleTexts(p.Data, source), (std::vector<std::string>{"", "A"}));
 }
 
 }  // namespace

@@ -41,16 +41,21 @@ Error printJob(const PrintServices& to, Job job) {
   return Error("unknown print type");
 }
 
+Job JobRequest::settle(std::string& body) {
+  return Job{std::move(Printer), std::move(Type), json::settleTexts(Data, body), Copies, WidthMM,
+             HeightMM,           std::move(Title)};
+}
+
 }  // namespace tw
 
 namespace tw::json {
 
-const TypeInfo& Describe<Job>::type() {
+const TypeInfo& Describe<JobRequest>::type() {
   static const MemberInfo members[] = {
-      member<&Job::Printer>("printer"), member<&Job::Type>("type"),
-      member<&Job::Data>("data"),       member<&Job::Copies>("copies"),
-      member<&Job::WidthMM>("widthMm"), member<&Job::HeightMM>("heightMm"),
-      member<&Job::Title>("title"),
+      member<&JobRequest::Printer>("printer"), member<&JobRequest::Type>("type"),
+      member<&JobRequest::Data>("data"),       member<&JobRequest::Copies>("copies"),
+      member<&JobRequest::WidthMM>("widthMm"), member<&JobRequest::HeightMM>("heightMm"),
+      member<&JobRequest::Title>("title"),
   };
   static const TypeInfo info = objectType(members);
   return info;
