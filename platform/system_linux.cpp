@@ -299,6 +299,10 @@ void setUpProcess() {
   // Each connection has a thread; glibc would give each thread its own heap arena and
   // keep their memory. Two arenas are plenty for a per-user agent.
   mallopt(M_ARENA_MAX, 2);
+  // Buffers of a megabyte and more (request bodies, print data) are mapped on their own and
+  // given back to the system when freed. Left to itself glibc raises this bound to the size
+  // of the last such buffer freed, and later ones up to 32 MiB then stay in the heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 }  // namespace tw
