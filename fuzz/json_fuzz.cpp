@@ -2,6 +2,7 @@
 // printers, the window's placement, the relay's pull replies.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cmd/tagwright/window_state.h"
@@ -23,7 +24,14 @@ void decodeAs(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  decodeAs<tw::Job>(text);
+  {
+    // A print job, settled as the print route does: its texts take their bytes from a copy
+    // of the input, the largest the copy's memory itself.
+    std::string body(text);
+    tw::JobRequest job;
+    bool wellFormed = false;
+    if (!tw::json::decode(body, job, &wellFormed)) (void)job.settle(body);
+  }
   decodeAs<tw::NetPrinter>(text);
   decodeAs<tw::winState>(text);
   decodeAs<tw::PullReply>(text);
