@@ -21,11 +21,20 @@ std::string stationID(std::string_view pairingCode) {
 }
 
 std::string info(Agent& agent) {
-  CfgLock held = agent.settings.lock();
-  const Config& cfg = agent.settings.config(held);
-  const StationStatus& status = agent.settings.status(held);
-  std::string lastSeen =
-      status.lastSeen ? rfc3339(toLocal(*status.lastSeen)) : "0001-01-01T00:00:00Z";
+  // What the answer needs from the settings is copied out first: every status request takes
+  // this lock, and the file check and the writing below need not hold up the others.
+  std::string token, printer, lastErr, lastSeen = "0001-01-01T00:00:00Z";
+  bool on = false;
+  {
+    CfgLock held = agent.settings.lock();
+    const Config& cfg = agent.settings.config(held);
+    const StationStatus& status = agent.settings.status(held);
+    token = cfg.StationToken;
+    printer = cfg.StationPrinter;
+    on = cfg.StationOn;
+    lastErr = status.lastErr;
+    if (status.lastSeen) lastSeen = rfc3339(toLocal(*status.lastSeen));
+  }
   json::Writer w;
   w.beginObject()
       .member("autoStart", agent.system.autoStartOn())
@@ -36,12 +45,12 @@ std::string info(Agent& agent) {
       .member("port", AgentPort)
       .key("station")
       .beginObject()
-      .member("error", status.lastErr)
-      .member("id", stationID(cfg.StationToken))
+      .member("error", lastErr)
+      .member("id", stationID(token))
       .member("lastSeen", lastSeen)
-      .member("on", cfg.StationOn)
-      .member("paired", !cfg.StationToken.empty())
-      .member("printer", cfg.StationPrinter)
+      .member("on", on)
+      .member("paired", !token.empty())
+      .member("printer", printer)
       .endObject()
       .member("version", AgentVersion)
       .endObject();
