@@ -24,6 +24,9 @@ build-bench/bench/hostile_bench
 echo "== raw printing to a network printer on loopback"
 build-bench/bench/print_bench
 
+echo "== a 16 MiB raw job through a CUPS raw queue, against lp (a private cupsd; needs root)"
+bench/cups_raw.sh build-bench/tagwright
+
 echo "== picture printing pipeline"
 build-bench/bench/picture_bench
 
