@@ -71,9 +71,14 @@ http_t* connect(Error* error) {
   return http;
 }
 
-Error schedulerAnswers(http_t* http) {
+http_t* connectAnswering(Error* error) {
+  http_t* http = connect(error);
+  if (!http) return nullptr;
   (void)api().cupsGetDefault2(http);  // the answer itself does not matter
-  return waitRanOut ? Error(kPrintSystemSilent) : ok();
+  if (!waitRanOut) return http;
+  api().httpClose(http);
+  *error = Error(kPrintSystemSilent);
+  return nullptr;
 }
 
 }  // namespace tw::cups

@@ -18,26 +18,27 @@
 
 namespace tw::cups {
 
-#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                           \
-  X(cupsServer)                                                                               \
-  X(ippPort)                                                                                  \
-  X(cupsEncryption)                                                                           \
-  X(httpConnect2)                                                                             \
-  X(httpClose)                                                                                \
-  X(httpSetTimeout)                                                                           \
-  X(cupsGetDefault2)                                                                          \
-  X(cupsGetDests2)                                                                            \
-  X(cupsFreeDests)                                                                            \
-  X(cupsGetOption)                                                                            \
-  X(cupsLastError)                                                                            \
-  X(cupsLastErrorString)                                                                      \
-  X(cupsGetNamedDest) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData)           \
-      X(cupsFinishDocument) X(cupsCancelJob2) X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose)       \
-          X(ppdMarkDefaults) X(ppdMarkOption) X(cupsRasterInterpretPPD) X(cupsRasterOpenIO)   \
-              X(cupsRasterWriteHeader2) X(cupsRasterWritePixels) X(cupsRasterClose)           \
-                  X(httpAssembleURIf) X(ippNewRequest) X(ippAddString) X(ippAddStrings)       \
-                      X(cupsDoRequest) X(ippGetStatusCode) X(ippFindAttribute) X(ippGetCount) \
-                          X(ippGetString) X(ippGetInteger) X(ippDelete)
+#define TAGWRIGHT_CUPS_FUNCTIONS(X)                                                                \
+  X(cupsServer)                                                                                    \
+  X(ippPort)                                                                                       \
+  X(cupsEncryption)                                                                                \
+  X(httpConnect2)                                                                                  \
+  X(httpClose)                                                                                     \
+  X(httpSetTimeout)                                                                                \
+  X(cupsGetDefault2)                                                                               \
+  X(cupsGetDests2)                                                                                 \
+  X(cupsFreeDests)                                                                                 \
+  X(cupsGetOption)                                                                                 \
+  X(cupsLastError)                                                                                 \
+  X(cupsLastErrorString)                                                                           \
+  X(cupsGetNamedDest)                                                                              \
+  X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument)              \
+      X(cupsCancelJob2) X(cupsGetPPD3) X(ppdOpenFile) X(ppdClose) X(ppdMarkDefaults)               \
+          X(ppdMarkOption) X(cupsRasterInterpretPPD) X(cupsRasterOpenIO) X(cupsRasterWriteHeader2) \
+              X(cupsRasterWritePixels) X(cupsRasterClose) X(httpAssembleURIf) X(ippNewRequest)     \
+                  X(ippAddString) X(ippAddStrings) X(cupsDoRequest) X(ippGetStatusCode)            \
+                      X(ippFindAttribute) X(ippGetCount) X(ippGetString) X(ippGetInteger)          \
+                          X(ippDelete)
 
 struct Api {
 #define TAGWRIGHT_DECLARE(name) decltype(&::name) name = nullptr;
@@ -61,10 +62,10 @@ inline constexpr double kSchedulerWaitSeconds = 8;
 // with kPrintSystemSilent); null with `error` set when there is none.
 http_t* connect(Error* error);
 
-// Whether the scheduler answers a small request on `http` within the bound above. Calls that
-// look a printer up by name fall back, when the scheduler fails them, to connections of
-// CUPS's own with minute-long waits; asking this first keeps a hung scheduler from reaching
-// them. Fails with kPrintSystemSilent.
-Error schedulerAnswers(http_t* http);
+// The same, for calls that look a printer up by name: they fall back, when the scheduler
+// fails them, to connections of CUPS's own with minute-long waits, so the scheduler is first
+// asked a small request within the bound above. Null with `error` set (kPrintSystemSilent
+// when it did not answer) when there is no such connection.
+http_t* connectAnswering(Error* error);
 
 }  // namespace tw::cups

@@ -97,12 +97,8 @@ class CupsPictureDriver final : public PictureDriver {
  public:
   Result<Printer> openPrinter(const std::string& name) override {
     Error error;
-    http_t* http = cups::connect(&error);
+    http_t* http = cups::connectAnswering(&error);
     if (!http) return error;
-    if (Error e = cups::schedulerAnswers(http)) {
-      api().httpClose(http);
-      return e;
-    }
     cups_dest_t* dest = api().cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
       error = cups::lastError();

@@ -81,13 +81,9 @@ class CupsSpooler final : public Spooler {
 
   Result<std::optional<QueueCondition>> queueCondition(const std::string& name) override {
     Error error;
-    http_t* http = connectToCups(&error);
+    http_t* http = cups::connectAnswering(&error);
     if (!http) return error;
     const cups::Api& c = api();
-    if (Error e = cups::schedulerAnswers(http)) {
-      c.httpClose(http);
-      return e;
-    }
     // The name becomes part of the printer's address: a name CUPS could not have given a
     // queue (it allows no blanks, slashes, quotes, ? or #) is not asked for at all, so no
     // name can point the request elsewhere. The scheduler finds classes under /printers/ too.
@@ -149,13 +145,9 @@ class CupsSpooler final : public Spooler {
 
   Result<Handle> openPrinter(const std::string& name) override {
     Error error;
-    http_t* http = connectToCups(&error);
+    http_t* http = cups::connectAnswering(&error);
     if (!http) return error;
     const cups::Api& c = api();
-    if (Error e = cups::schedulerAnswers(http)) {
-      c.httpClose(http);
-      return e;
-    }
     cups_dest_t* dest = c.cupsGetNamedDest(http, name.c_str(), nullptr);
     if (!dest) {
       error = cupsError();
