@@ -1,11 +1,10 @@
 #include "core/printing/picture_printing.h"
 
 #include "core/base/format.h"
-#include "core/base/text.h"
 #include "core/printing/picture.h"
 #include "core/printing/raster.h"
+#include "core/printing/raw_spooling.h"
 #include "platform/picture_driver.h"
-#include "platform/spooler.h"
 
 namespace tw {
 
@@ -54,11 +53,7 @@ Error sysPrintImages(PictureDriver& driver, const std::string& printer,
                      const std::vector<std::string>& pictures, int64_t copies,
                      const std::string& title, double widthMM, double heightMM) {
   Result<PictureDriver::Printer> opened = driver.openPrinter(printer);
-  if (opened.failed() && opened.error().text() == kPrintSystemSilent) return opened.error();
-  if (opened.failed()) {
-    return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)",
-                         quotable(printer), opened.error()));
-  }
+  if (opened.failed()) return notOpened(printer, opened.error());
   PictureDriver::Printer handle = opened.value();
   Error result = [&]() -> Error {
     Result<std::vector<uint8_t>> settings = driver.readSettings(handle, printer);

@@ -11,13 +11,15 @@ namespace {
 constexpr size_t kPiece = 1 << 20;
 }
 
+Error notOpened(const std::string& name, const Error& why) {
+  if (why.text() == kPrintSystemSilent) return why;
+  return Error(
+      Sprintf("printer \u201c%s\u201d not found on this computer (%v)", quotable(name), why));
+}
+
 Result<Spooler::Handle> openPrinter(Spooler& spooler, const std::string& name) {
   Result<Spooler::Handle> handle = spooler.openPrinter(name);
-  if (handle.failed() && handle.error().text() == kPrintSystemSilent) return handle.error();
-  if (handle.failed()) {
-    return Error(Sprintf("printer \u201c%s\u201d not found on this computer (%v)", quotable(name),
-                         handle.error()));
-  }
+  if (handle.failed()) return notOpened(name, handle.error());
   return handle;
 }
 

@@ -8,7 +8,11 @@
 
 namespace tw {
 
-// Opens an installed printer by name: "printer “NAME” not found on this computer (...)".
+// What the user is told when an installed printer could not be opened: "printer “NAME” not
+// found on this computer (why)", or the silent print system's own error as it is.
+Error notOpened(const std::string& name, const Error& why);
+
+// Opens an installed printer by name; fails with notOpened.
 Result<Spooler::Handle> openPrinter(Spooler& spooler, const std::string& name);
 
 // Sends the payload to an installed printer as one raw spooler document, in pieces of at
