@@ -205,7 +205,6 @@ class Handler {
         *text_ = Text{};
         if (whole) {
           text_->view = std::string_view(part.data(), part.size());
-          text_->pointsIntoSource = true;
           return;
         }
       } else if (slot.type) {
@@ -285,13 +284,13 @@ Error decodeInto(std::string_view text, const TypeInfo& type, void* target, bool
 std::vector<std::string> settleTexts(std::vector<Text>& texts, std::string& source) {
   Text* largest = nullptr;
   for (Text& t : texts) {
-    if (t.pointsIntoSource && (!largest || t.view.size() > largest->view.size())) largest = &t;
+    if (t.pointsIntoSource() && (!largest || t.view.size() > largest->view.size())) largest = &t;
   }
   std::vector<std::string> settled(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     Text& t = texts[i];
     if (&t == largest) continue;
-    settled[i] = t.pointsIntoSource ? std::string(t.view) : std::move(t.own);
+    settled[i] = t.pointsIntoSource() ? std::string(t.view) : std::move(t.own);
   }
   if (largest) {
     size_t offset = static_cast<size_t>(largest->view.data() - source.data());

@@ -38,9 +38,8 @@ enum class Kind : uint8_t { String, Text, Integer, Number, Boolean, Object, Arra
 struct Text {
   std::string own;
   std::string_view view;
-  bool pointsIntoSource = false;
 
-  size_t size() const { return pointsIntoSource ? view.size() : own.size(); }
+  bool pointsIntoSource() const { return view.data() != nullptr; }
 };
 
 // Gives every text its own bytes: the largest one that points into `source` takes the

@@ -187,11 +187,11 @@ TEST(JsonDecoder, PlainTextIsLeftInTheSourceAndEscapedTextIsCopied) {
   ASSERT_FALSE(json::decode(source, p));
   // The second "data" replaced the first, as with any list.
   ASSERT_EQ(p.Data.size(), 3u);
-  EXPECT_TRUE(p.Data[0].pointsIntoSource);
+  EXPECT_TRUE(p.Data[0].pointsIntoSource());
   EXPECT_EQ(p.Data[0].view, "QUJD");
   EXPECT_EQ(p.Data[0].view.data(), source.data() + source.find("QUJD"));
-  EXPECT_TRUE(p.Data[1].pointsIntoSource);
-  EXPECT_FALSE(p.Data[2].pointsIntoSource);
+  EXPECT_TRUE(p.Data[1].pointsIntoSource());
+  EXPECT_FALSE(p.Data[2].pointsIntoSource());
   EXPECT_EQ(p.Data[2].own, "x\ny");
   EXPECT_EQ(p.Title.view, "T");
 
