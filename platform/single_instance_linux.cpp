@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/app_paths.h"
+#include "platform/hand_over.h"
 #include "platform/system.h"
 #include "platform/window_shell.h"
 
@@ -53,10 +54,8 @@ class UnixSingleInstance final : public SingleInstance {
     close(lockFd_);
     lockFd_ = -1;
     // Another process holds it: hand over. It may still be setting up its socket.
-    std::string message;
     char cwd[4096];
-    message += getcwd(cwd, sizeof cwd) ? cwd : "";
-    for (const std::string& a : args) message += std::string(1, '\0') + a;
+    std::string message = encodeHandOver({getcwd(cwd, sizeof cwd) ? cwd : "", args});
     for (int attempt = 0; attempt < 50; ++attempt) {
       if (send(message)) {
         *handedOver = true;
