@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/e2e/program.h"
+#include "tests/support/desktop.h"
 #include "tests/support/fake_web_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,56 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-struct Geometry {
-  int x, y, w, h;
-  std::string id;
-};
-
-// The window as the window manager lists it (client area). GTK's hidden leader window has
-// the same name but is not listed.
-std::optional<Geometry> windowGeometry() {
-  std::istringstream lines(shell("wmctrl -lG"));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream f(line);
-    std::string id, desktop, host, title;
-    Geometry g{};
-    f >> id >> desktop >> g.x >> g.y >> g.w >> g.h >> host;
-    std::getline(f >> std::ws, title);
-    g.id = id;
-    if (title == "Tagwright") return g;
-  }
-  return std::nullopt;
-}
-
-std::string windowId() {
-  std::optional<Geometry> g = windowGeometry();
-  return g ? g->id : "0";
-}
-
-bool minimised() {
-  return shell("xprop -id " + windowId() + " _NET_WM_STATE").find("HIDDEN") != std::string::npos;
-}
-
-bool waitUntil(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 // The share of the screen in the start page's button colour (#f97316).
 double buttonColourShare() {
@@ -181,11 +132,11 @@ TEST_F(WindowTest, TheWindowCannotBeMadeSmallerThanTheMinimum) {
 TEST_F(WindowTest, ASecondStartBringsTheWindowBackAndEnds) {
   auto first = open();
   shell("xdotool windowminimize " + windowId());
-  ASSERT_TRUE(waitUntil(minimised));
+  ASSERT_TRUE(waitUntil([] { return minimised(windowId()); }));
   auto second = start();
   EXPECT_EQ(second->waitExit(10s), 0);
   EXPECT_NE(second->stderrText().find("Print Agent already running; using it"), std::string::npos);
-  EXPECT_TRUE(waitUntil([] { return !minimised(); }));
+  EXPECT_TRUE(waitUntil([] { return !minimised(windowId()); }));
   EXPECT_EQ(web.requestsFor("/app"), 1) << "no second window";
   close(*first);
 }
