@@ -20,8 +20,10 @@ struct WindowOptions {
   std::string firstPage;                 // the built-in start page (served as the app's origin)
   std::filesystem::path webViewData;     // the web view's own data folder
   std::string icon;                      // SVG
-  bool startHidden = false;              // no window until a later start asks for it (-background)
-  bool hideOnClose = false;              // closing hides the window; the process goes on
+  // Origins of the web service: the pages that may call the loopback agent.
+  std::vector<std::string> webOrigins;
+  bool startHidden = false;  // no window until a later start asks for it (-background)
+  bool hideOnClose = false;  // closing hides the window; the process goes on
 };
 
 // What handlers may do with the running window; called on the window's thread.

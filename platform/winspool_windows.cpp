@@ -91,6 +91,12 @@ const Gdi& gdi() {
     bind(lib, api.EndPage, "EndPage", all);
     bind(lib, api.SetStretchBltMode, "SetStretchBltMode", all);
     bind(lib, api.StretchDIBits, "StretchDIBits", all);
+    bind(lib, api.CreateSolidBrush, "CreateSolidBrush", all);
+    bind(lib, api.CreateFontW, "CreateFontW", all);
+    bind(lib, api.DeleteObject, "DeleteObject", all);
+    bind(lib, api.SelectObject, "SelectObject", all);
+    bind(lib, api.SetTextColor, "SetTextColor", all);
+    bind(lib, api.SetBkMode, "SetBkMode", all);
     api.loaded = all;
   });
   return api;

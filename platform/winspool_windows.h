@@ -36,6 +36,13 @@ struct Gdi {
   decltype(&::EndPage) EndPage = nullptr;
   decltype(&::SetStretchBltMode) SetStretchBltMode = nullptr;
   decltype(&::StretchDIBits) StretchDIBits = nullptr;
+  // for the window's own drawing
+  decltype(&::CreateSolidBrush) CreateSolidBrush = nullptr;
+  decltype(&::CreateFontW) CreateFontW = nullptr;
+  decltype(&::DeleteObject) DeleteObject = nullptr;
+  decltype(&::SelectObject) SelectObject = nullptr;
+  decltype(&::SetTextColor) SetTextColor = nullptr;
+  decltype(&::SetBkMode) SetBkMode = nullptr;
   bool loaded = false;
 };
 

@@ -16,10 +16,10 @@ inline constexpr const char* kProgramFileName = "Tagwright.exe";
 inline constexpr const char* kProgramFileName = "tagwright";
 #endif
 
-// Files that travel with the program when it installs itself: on Linux the window module,
-// which the program loads only when it opens its window.
+// Files that travel with the program when it installs itself: the window's own library (on
+// Windows the WebView2 loader, on Linux the window module), loaded only when a window opens.
 #ifdef _WIN32
-inline constexpr const char* kCompanionFiles[] = {""};
+inline constexpr const char* kCompanionFiles[] = {"WebView2Loader.dll"};
 #else
 inline constexpr const char* kCompanionFiles[] = {"tagwright-window.so"};
 #endif

@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "cmd/tagwright/window_state.h"
+#include "core/base/identity.h"
 #include "core/json/writer.h"
 #include "core/log/diag.h"
 #include "platform/app_icon.h"
@@ -54,6 +55,7 @@ Error runWindow(System& system, WindowShell& shell, bool background) {
                                 address("TAGWRIGHT_PROBE_URL", build::kProbeUrl));
   options.webViewData = AppPaths::of(system).webViewData;
   options.icon = std::string(appIcon());
+  options.webOrigins.assign(std::begin(allowedOrigins), std::end(allowedOrigins));
   options.startHidden = background;
   options.hideOnClose = background;
 
