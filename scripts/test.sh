@@ -25,7 +25,7 @@ echo "== the Windows build under Wine"
 export WINEPREFIX="$(mktemp -d /tmp/tagwright-wine-XXXXXX)" WINEDEBUG=-all
 wineserver -p >/dev/null 2>&1
 wine build-win/tests/tagwright_windows_tests.exe
-ctest --test-dir build -L wine --output-on-failure --timeout 900
+scripts/with-display.sh ctest --test-dir build -L wine --output-on-failure --timeout 900
 wineserver -k || true
 rm -rf "$WINEPREFIX"
 unset WINEPREFIX
