@@ -1,8 +1,9 @@
 // The desktop window on Windows: a Win32 window hosting the WebView2 web view. Sizes come in
 // device-independent pixels and are scaled by the DPI of the monitor that shows the window
 // (the program declares itself per-monitor DPI aware in its manifest).
-#include <dwmapi.h>
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <dwmapi.h>
 
 #include <atomic>
 #include <memory>
@@ -31,10 +32,6 @@ constexpr const wchar_t* kNoRuntimeHeading =
 constexpr const wchar_t* kNoRuntimeText =
     L"Printing from the browser keeps working: the Print Agent is running.";
 constexpr const wchar_t* kNoRuntimeButton = L"Get the WebView2 Runtime";
-
-COLORREF colour(uint8_t r, uint8_t g, uint8_t b) {
-  return RGB(r, g, b);
-}
 
 class Win32WindowShell final : public WindowShell, public WindowControl {
  public:
@@ -112,7 +109,7 @@ class Win32WindowShell final : public WindowShell, public WindowControl {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const win::Gdi& gdi = win::gdi();
     if (!gdi.loaded) return Error("cannot open the window: gdi32.dll could not be loaded");
-    background_ = gdi.CreateSolidBrush(colour(options_.red, options_.green, options_.blue));
+    background_ = gdi.CreateSolidBrush(RGB(options_.red, options_.green, options_.blue));
     WNDCLASSEXW wc{sizeof wc};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &Win32WindowShell::procedure;
@@ -286,6 +283,9 @@ class Win32WindowShell final : public WindowShell, public WindowControl {
         EndPaint(window_, &ps);
         return 0;
       }
+      case DM_GETDEFID:  // Enter presses the runtime button
+        if (button_) return MAKELRESULT(kRuntimeButton, DC_HASDEFID);
+        return 0;
       case WM_COMMAND:
         if (LOWORD(w) == kRuntimeButton) realSystem().openURL(win::kWebViewRuntimePage);
         return 0;
