@@ -40,6 +40,12 @@ struct WinePrefix {
   WinePrefix() {
     setenv("WINEPREFIX", (dir.path() / "prefix").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
+    // Links that Wine hands to the desktop arrive at this stand-in for xdg-open.
+    fs::create_directories(dir.path() / "bin");
+    std::ofstream(dir.path() / "bin/xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (dir.path() / "opened.txt").string() << "\n";
+    fs::permissions(dir.path() / "bin/xdg-open", fs::perms::owner_all);
+    setenv("PATH", (dir.path().string() + "/bin:" + getenv("PATH")).c_str(), 1);
     (void)waitProcess(spawnProcess({"wineserver", "-p"}, dir.path() / "wineserver.log"), 20s);
     ready = waitProcess(spawnProcess({"wine", "cmd", "/c", "exit"}, dir.path() / "boot.log"),
                         120s) == 0;
@@ -150,6 +156,18 @@ TEST_F(WineWindowTest, WithoutTheWebView2LoaderBesideItTheWindowSaysWhatIsMissin
   close(*p);
 }
 
+TEST_F(WineWindowTest, TheRuntimeButtonOpensTheDownloadPage) {
+  auto p = open();
+  ASSERT_TRUE(waitUntil([&] { return p->log().find("WebView2") != std::string::npos; }));
+  shell("xdotool windowactivate --sync " + windowId() + " key --clearmodifiers Return");
+  fs::path opened = prefix().dir.path() / "opened.txt";
+  EXPECT_TRUE(waitUntil([&] {
+    return readText(opened).find("https://developer.microsoft.com/microsoft-edge/webview2/") !=
+           std::string::npos;
+  })) << readText(opened);
+  close(*p);
+}
+
 TEST_F(WineWindowTest, ASavedPlacementComesBackWithoutDrift) {
   saved(R"({"X":100,"Y":80,"W":1000,"H":700,"Max":false})");
   for (int cycle = 0; cycle < 2; ++cycle) {
@@ -163,10 +181,15 @@ TEST_F(WineWindowTest, AMinimisedWindowSavesItsLastNormalPlacement) {
   saved(R"({"X":100,"Y":80,"W":1000,"H":700,"Max":false})");
   auto p = open();
   std::string id = windowId();
+  // Once the window manager has placed it (the client area is inside the frame at 100, 80).
+  ASSERT_TRUE(waitUntil([] {
+    Geometry g = windowGeometry().value_or(Geometry{});
+    return g.x >= 100 && g.x < 120 && g.y >= 80 && g.y < 140;
+  }));
   shell("xdotool windowminimize " + id);
   ASSERT_TRUE(waitUntil([&] { return minimised(id); }));
   close(*p);
-  EXPECT_EQ(savedText(), R"({"X":100,"Y":80,"W":1000,"H":700,"Max":false})");
+  EXPECT_EQ(savedText(), R"({"X":100,"Y":80,"W":1000,"H":700,"Max":false})") << p->log();
 }
 
 TEST_F(WineWindowTest, APositionOnNoPresentMonitorOpensCentred) {
