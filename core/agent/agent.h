@@ -10,13 +10,15 @@
 // Threads and locks
 //
 // Threads:
-// - main: the entry, then the window's event loop (GTK on Linux), or, for a background start
+// - main: the entry, then the window's event loop (GTK, or Win32), or, for a background start
 //   without a display, a wait for the stop request.
-// - the server's accept thread, and one thread per connection: each request passes the guard
-//   and its handler there; handlers run in parallel with each other and the station loop.
+// - the server's event loop: accepts, waits for request headers and answers the quick
+//   requests (answersAtOnce); every other request has a thread of its own while it is
+//   served. Each request passes the guard and its handler on one of these; handlers run in
+//   parallel with each other and the station loop.
 // - the station loop: phone printing's turns, waiting on `stationWake` in between.
-// - Linux only: the hand-over listener (SingleInstance::listen), which calls
-//   WindowShell::secondStart(); and one reaper per started program or opened link.
+// - the hand-over listener (SingleInstance::listen), which calls WindowShell::secondStart();
+//   on Linux, one reaper per started program or opened link.
 //
 // Locks (none is held while another of these is taken, except cfgLock then logLock):
 // - cfgLock (Settings::lock): the settings record and the station status; held only for short

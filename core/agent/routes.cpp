@@ -29,4 +29,11 @@ Handler routes(Agent& agent) {
   return guard(router);
 }
 
+bool answersAtOnce(const Request& req) {
+  if (req.method == "OPTIONS") return true;  // a preflight, answered by the guard
+  if (req.method != "GET" && req.method != "HEAD") return false;
+  std::string_view path = req.path();
+  return path == "/" || path == "/v1/info" || path == "/v1/log";
+}
+
 }  // namespace tw

@@ -1,7 +1,14 @@
 // The server's side of Beast: sockets, HTTP parsing and writing.
+//
+// One event loop (the "loop thread") accepts connections, waits for their request headers
+// and answers the quick requests; a request that may take long gets a thread of its own,
+// which reads its body and writes its reply with blocking calls and then hands the
+// connection back to the loop. A connection is used by one thread at a time: the loop, or
+// the thread serving its request.
 #include "core/agent/server.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #ifndef _WIN32
@@ -10,7 +17,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/system.h"
 
@@ -43,152 +52,299 @@ constexpr size_t kBodyArrivedBeforeRoom = 1 << 20;
 // Browsers and local programs open a handful of connections; past this many, new ones are
 // closed at once, so a flood cannot take every thread and byte the agent has.
 constexpr int kMaxConnections = 1024;
+// A client may still be sending a body we did not read when we close: its bytes are taken
+// and dropped this long, so that closing does not reset the connection under our reply.
+constexpr auto kDrainTime = std::chrono::seconds(2);
 
-// What the connection threads share with the server; it outlives both.
+class Connection;
+
+// What the connections share with the server; it outlives them all.
 struct Shared {
+  asio::io_context loop{1};
   Handler handler;
+  std::function<bool(const Request&)> answersAtOnce;
   std::chrono::milliseconds headerTimeout;
-  std::mutex mutex;
-  std::condition_variable idle;
-  int connections = 0;
+  char drained[16 * 1024];  // bytes dropped while closing; only the loop thread reads into it
+
+  std::mutex mutex;  // guards what follows
+  std::condition_variable changed;
+  std::unordered_set<Connection*> open;  // every connection, for closing them at the end
+  int serving = 0;                       // requests on threads of their own
+  bool stopping = false;
 };
 
-class Connection {
+class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  explicit Connection(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
-  asio::io_context& context() { return ioc_; }
+  Connection(std::shared_ptr<Shared> shared, tcp::socket socket)
+      : shared_(std::move(shared)), socket_(std::move(socket)), timer_(shared_->loop) {}
 
-  void serve(tcp::socket socket) {
-    beast::tcp_stream stream(std::move(socket));
-    beast::flat_buffer buffer;
-    for (;;) {
-      http::request_parser<http::buffer_body> parser;
-      parser.header_limit(kHeaderLimit);
-      parser.body_limit(boost::none);  // the handler's own limit applies when it reads
-      beast::error_code ec;
-      stream.expires_after(shared_->headerTimeout);
-      http::async_read_header(stream, buffer, parser, [&](beast::error_code e, size_t) { ec = e; });
-      ioc_.run();
-      ioc_.restart();
-      stream.expires_never();
-      if (ec) {
-        if (ec == http::error::header_limit) {
-          writeBare(stream, 431, "Request Header Fields Too Large");
-        } else if (ec != http::error::end_of_stream && ec != beast::error::timeout &&
-                   ec != asio::error::eof && ec != asio::error::connection_reset) {
-          writeBare(stream, 400, "Bad Request");
-        }
-        break;
-      }
-      if (!handleOne(stream, buffer, parser)) break;
-    }
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    drainBriefly(stream);
-    stream.socket().close(ignored);
+  ~Connection() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->open.erase(this);
+    shared_->changed.notify_all();
   }
 
-  // A client may still be sending a body we did not read. Closing at once would reset the
-  // connection and could destroy our reply before the client reads it, so take and drop
-  // its bytes for a short while first.
-  void drainBriefly(beast::tcp_stream& stream) {
-    stream.expires_after(std::chrono::seconds(2));
-    if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
-    std::function<void(beast::error_code, size_t)> onRead = [&](beast::error_code ec, size_t) {
-      if (!ec) stream.async_read_some(asio::buffer(chunk_.get(), kReadChunk), onRead);
-    };
-    stream.async_read_some(asio::buffer(chunk_.get(), kReadChunk), onRead);
-    ioc_.run();
-    ioc_.restart();
+  // On the loop thread: waits for the next request header, at most the header timeout.
+  void readHeader() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(boost::none);  // the handler's own limit applies when it reads
+    headerDone_ = false;
+    timer_.expires_after(shared_->headerTimeout);
+    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && !self->headerDone_) {
+        beast::error_code ignored;
+        self->socket_.cancel(ignored);  // the read ends with operation_aborted
+      }
+    });
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->onHeader(ec); });
+  }
+
+  // On the loop thread, when the server stops: ends a connection that waits for a header.
+  void stop() {
+    if (withThread_) return;  // that thread hands it back, and it closes then
+    beast::error_code ignored;
+    timer_.cancel();
+    socket_.close(ignored);
   }
 
  private:
-  // Serves one request whose header has been read; false when the connection must close.
-  bool handleOne(beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                 http::request_parser<http::buffer_body>& parser) {
-    auto& head = parser.get();
+  void onHeader(beast::error_code ec) {
+    headerDone_ = true;
+    timer_.cancel();
+    if (ec) {
+      if (ec == http::error::header_limit) {
+        replyBare(431, "Request Header Fields Too Large");
+      } else if (ec != http::error::end_of_stream && ec != asio::error::operation_aborted &&
+                 ec != asio::error::eof && ec != asio::error::connection_reset) {
+        replyBare(400, "Bad Request");
+      } else {
+        closeGently();
+      }
+      return;
+    }
+    request_.emplace(requestFromHeader());
+    bool quick = false;
+    try {
+      quick = parser_->is_done() && shared_->answersAtOnce && shared_->answersAtOnce(*request_);
+    } catch (...) {
+    }
+    if (quick) {
+      answerHere();
+    } else {
+      handToThread();
+    }
+  }
+
+  Request requestFromHeader() {
+    auto& head = parser_->get();
     Request req;
     req.method = std::string(head.method_string());
     req.target = std::string(head.target());
     for (const auto& field : head) {
       req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
-    bool continueSent = false;
-    bool readFailed = false;
-    req.bodyReader = [&](std::string& body, size_t limit) -> Error {
-      body.clear();
-      if (!continueSent && equalsContinue(head[http::field::expect]) && !parser.is_done()) {
-        continueSent = true;
-        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-        beast::error_code ec;
-        asio::write(stream.socket(), asio::buffer(kContinue, sizeof kContinue - 1), ec);
-        if (ec) return Error(ec.message());
-      }
-      // The body grows with what arrives: a length that is only announced takes no memory.
-      // Once a real share of it has come, the rest is made room for at once, so a large
-      // body is not copied and faulted in again at every doubling.
-      auto announced = parser.content_length();  // none for a chunked body
-      bool roomMade = false;
-      if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
-      // Beast reads as much as its buffer has room for, at least 512 bytes and at most
-      // 64 KiB: room for the most keeps a large body from costing a call per 512 bytes.
-      if (!parser.is_done()) buffer.reserve(kSocketRead);
-      while (!parser.is_done() && body.size() < limit) {
-        if (!roomMade && announced && body.size() >= kBodyArrivedBeforeRoom) {
-          body.reserve(static_cast<size_t>(std::min<uint64_t>(*announced, limit)));
-          adviseLargePages(body.data() + body.size(), body.capacity() - body.size());
-          roomMade = true;
-        }
-        size_t room = std::min(kReadChunk, limit - body.size());
-        parser.get().body().data = chunk_.get();
-        parser.get().body().size = room;
-        beast::error_code ec;
-        http::read(stream, buffer, parser, ec);
-        if (ec == http::error::need_buffer) ec = {};
-        body.append(chunk_.get(), room - parser.get().body().size);
-        if (ec) {
-          readFailed = true;
-          return Error(ec.message());
-        }
-      }
-      return ok();
-    };
-
-    Response res;
-    shared_->handler(req, res);
-
-    // A body left (partly) unread cannot be skipped safely: close after this reply.
-    bool keepAlive = head.keep_alive() && parser.is_done() && !readFailed;
-    http::response<http::string_body> out{static_cast<http::status>(res.status), 11};
-    for (const auto& [name, value] : res.headers) out.set(name, value);
-    out.keep_alive(keepAlive);
-    if (res.status != 204 && res.status != 304) out.content_length(res.body.size());
-    if (req.method != "HEAD") out.body() = std::move(res.body);
-    beast::error_code ec;
-    http::write(stream, out, ec);
-    return keepAlive && !ec;
+    continueSent_ = false;
+    readFailed_ = false;
+    req.bodyReader = [this](std::string& body, size_t limit) { return readBody(body, limit); };
+    return req;
   }
 
-  static bool equalsContinue(beast::string_view v) { return beast::iequals(v, "100-continue"); }
+  // On the loop thread: a request with no body whose handler does not wait on anything.
+  void answerHere() {
+    bool keepAlive = false;
+    try {
+      Response res;
+      shared_->handler(*request_, res);
+      keepAlive = prepareReply(res);
+    } catch (...) {
+      closeGently();  // out of memory in this request, most likely: this connection ends
+      return;
+    }
+    http::async_write(socket_, *reply_,
+                      [self = shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+                        self->reply_.reset();
+                        if (!ec && keepAlive) {
+                          self->readHeader();
+                        } else {
+                          self->closeGently();
+                        }
+                      });
+  }
 
-  static void writeBare(beast::tcp_stream& stream, int status, const std::string& text) {
-    http::response<http::string_body> out{static_cast<http::status>(status), 11};
-    out.set(http::field::content_type, "text/plain; charset=utf-8");
-    out.keep_alive(false);
-    out.body() = text + "\n";
-    out.prepare_payload();
-    beast::error_code ec;
-    http::write(stream, out, ec);
+  // Serves the request on a thread of its own, which hands the connection back when done.
+  // A request that cannot have a thread is not served: its connection closes.
+  void handToThread() {
+    {
+      std::lock_guard lock(shared_->mutex);
+      ++shared_->serving;
+    }
+    withThread_ = true;
+    try {
+      std::thread([self = shared_from_this()] { self->serveOnThread(); }).detach();
+    } catch (...) {
+      withThread_ = false;
+      doneServing();
+      closeGently();
+    }
+  }
+
+  void serveOnThread() {
+    bool keepAlive = false;
+    try {
+      Response res;
+      shared_->handler(*request_, res);
+      keepAlive = prepareReply(res);
+      beast::error_code ec;
+      http::write(socket_, *reply_, ec);
+      keepAlive = keepAlive && !ec;
+    } catch (...) {
+      // Out of memory in this request, most likely: this connection ends, nothing else.
+      keepAlive = false;
+    }
+    reply_.reset();
+    request_.reset();
+    try {
+      asio::post(shared_->loop, [self = shared_from_this(), keepAlive] {
+        self->withThread_ = false;
+        bool stopping;
+        {
+          std::lock_guard lock(self->shared_->mutex);
+          stopping = self->shared_->stopping;
+        }
+        if (stopping) {
+          beast::error_code ignored;
+          self->socket_.close(ignored);
+        } else if (keepAlive) {
+          self->readHeader();
+        } else {
+          self->closeGently();
+        }
+      });
+    } catch (...) {
+      // No memory to hand it back: the connection closes when this thread lets go of it.
+    }
+    doneServing();
+  }
+
+  void doneServing() {
+    std::lock_guard lock(shared_->mutex);
+    --shared_->serving;
+    shared_->changed.notify_all();
+  }
+
+  // Reads the body into `body`, at most `limit` bytes, with blocking calls: only a request
+  // served on a thread of its own has a body to read.
+  Error readBody(std::string& body, size_t limit) {
+    auto& head = parser_->get();
+    body.clear();
+    if (!continueSent_ && beast::iequals(head[http::field::expect], "100-continue") &&
+        !parser_->is_done()) {
+      continueSent_ = true;
+      static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      beast::error_code ec;
+      asio::write(socket_, asio::buffer(kContinue, sizeof kContinue - 1), ec);
+      if (ec) return Error(ec.message());
+    }
+    // The body grows with what arrives: a length that is only announced takes no memory.
+    // Once a real share of it has come, the rest is made room for at once, so a large
+    // body is not copied and faulted in again at every doubling.
+    auto announced = parser_->content_length();  // none for a chunked body
+    bool roomMade = false;
+    if (!chunk_ && !parser_->is_done()) chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+    // Beast reads as much as its buffer has room for, at least 512 bytes and at most
+    // 64 KiB: room for the most keeps a large body from costing a call per 512 bytes.
+    if (!parser_->is_done()) buffer_.reserve(kSocketRead);
+    while (!parser_->is_done() && body.size() < limit) {
+      if (!roomMade && announced && body.size() >= kBodyArrivedBeforeRoom) {
+        body.reserve(static_cast<size_t>(std::min<uint64_t>(*announced, limit)));
+        adviseLargePages(body.data() + body.size(), body.capacity() - body.size());
+        roomMade = true;
+      }
+      size_t room = std::min(kReadChunk, limit - body.size());
+      parser_->get().body().data = chunk_.get();
+      parser_->get().body().size = room;
+      beast::error_code ec;
+      http::read(socket_, buffer_, *parser_, ec);
+      if (ec == http::error::need_buffer) ec = {};
+      body.append(chunk_.get(), room - parser_->get().body().size);
+      if (ec) {
+        readFailed_ = true;
+        return Error(ec.message());
+      }
+    }
+    return ok();
+  }
+
+  // The reply to send (in reply_); whether the connection stays open after it.
+  bool prepareReply(Response& res) {
+    auto& head = parser_->get();
+    // A body left (partly) unread cannot be skipped safely: close after this reply.
+    bool keepAlive = head.keep_alive() && parser_->is_done() && !readFailed_;
+    reply_.emplace(static_cast<http::status>(res.status), 11);
+    for (const auto& [name, value] : res.headers) reply_->set(name, value);
+    reply_->keep_alive(keepAlive);
+    if (res.status != 204 && res.status != 304) reply_->content_length(res.body.size());
+    if (request_->method != "HEAD") reply_->body() = std::move(res.body);
+    return keepAlive;
+  }
+
+  // On the loop thread: a plain-text error, then the connection closes.
+  void replyBare(int status, const std::string& text) {
+    reply_.emplace(static_cast<http::status>(status), 11);
+    reply_->set(http::field::content_type, "text/plain; charset=utf-8");
+    reply_->keep_alive(false);
+    reply_->body() = text + "\n";
+    reply_->prepare_payload();
+    http::async_write(socket_, *reply_, [self = shared_from_this()](beast::error_code, size_t) {
+      self->reply_.reset();
+      self->closeGently();
+    });
+  }
+
+  // On the loop thread: stops sending, drops what the client still sends for a short
+  // while (see kDrainTime), then closes.
+  void closeGently() {
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    timer_.expires_after(kDrainTime);
+    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      beast::error_code ignored;
+      if (!ec) self->socket_.close(ignored);
+    });
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(shared_->drained),
+                            [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (!ec) return self->drain();
+                              self->timer_.cancel();
+                              beast::error_code ignored;
+                              self->socket_.close(ignored);
+                            });
   }
 
   std::shared_ptr<Shared> shared_;
-  asio::io_context ioc_{1};
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::buffer_body>> parser_;
+  std::optional<Request> request_;
+  std::optional<http::response<http::string_body>> reply_;
   std::unique_ptr<char[]> chunk_;
+  bool headerDone_ = false;
+  bool withThread_ = false;  // loop thread only
+  bool continueSent_ = false, readFailed_ = false;
 };
 
 class BeastServer final : public HttpServer {
  public:
-  explicit BeastServer(std::chrono::milliseconds headerTimeout) : headerTimeout_(headerTimeout) {}
+  explicit BeastServer(std::chrono::milliseconds headerTimeout) {
+    shared_->headerTimeout = headerTimeout;
+  }
 
   bool listen(const tcp::endpoint& endpoint) {
     beast::error_code ec;
@@ -204,44 +360,59 @@ class BeastServer final : public HttpServer {
     return !ec;
   }
 
+  // Stops accepting, ends the connections that wait for a request, and waits for the
+  // requests being served, so that nothing outlives the handler's owner.
   ~BeastServer() override {
-    asio::post(ioc_, [this] {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->stopping = true;
+    }
+    asio::post(shared_->loop, [this] {
       beast::error_code ignored;
       acceptor_.close(ignored);
+      std::vector<std::shared_ptr<Connection>> open;
+      {
+        std::lock_guard lock(shared_->mutex);
+        for (Connection* c : shared_->open) {
+          if (auto alive = c->weak_from_this().lock()) open.push_back(std::move(alive));
+        }
+      }
+      for (auto& c : open) c->stop();
     });
     if (thread_.joinable()) thread_.join();
-    // Connections still open hold the handler; wait for them so nothing outlives its owner.
-    if (shared_) {
-      std::unique_lock lock(shared_->mutex);
-      shared_->idle.wait(lock, [&] { return shared_->connections == 0; });
-    }
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait(lock, [&] { return shared_->serving == 0; });
+    lock.unlock();
+    // What those requests handed back closes now.
+    shared_->loop.restart();
+    shared_->loop.run();
   }
 
   uint16_t port() const override {
     return acceptor_.local_endpoint().port();
   }
 
-  void serve(Handler handler, std::function<void(const std::string&)> onStop) override {
-    shared_ = std::make_shared<Shared>();
+  void serve(Handler handler, std::function<void(const std::string&)> onStop,
+             std::function<bool(const Request&)> answersAtOnce) override {
     shared_->handler = std::move(handler);
-    shared_->headerTimeout = headerTimeout_;
+    shared_->answersAtOnce = std::move(answersAtOnce);
     onStop_ = std::move(onStop);
     acceptNext();
     thread_ = std::thread([this] {
       for (;;) {
         try {
-          ioc_.run();
+          shared_->loop.run();
           return;
         } catch (...) {
-          // Setting up the next connection failed (no memory for it): accepting goes on
-          // as soon as it can be set up again.
+          // A handler ran out of memory: the loop goes on with the others. Accepting goes
+          // on as soon as the next connection can be set up again.
         }
         for (;;) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
           try {
             acceptNext();
             break;
           } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
         }
       }
@@ -250,8 +421,9 @@ class BeastServer final : public HttpServer {
 
  private:
   void acceptNext() {
-    auto conn = std::make_shared<Connection>(shared_);
-    acceptor_.async_accept(conn->context(), [this, conn](beast::error_code ec, tcp::socket s) {
+    if (accepting_) return;
+    acceptor_.async_accept(shared_->loop, [this](beast::error_code ec, tcp::socket s) {
+      accepting_ = false;
       if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
       if (ec) {
         // Running out of descriptors and the like pass; keep accepting after a pause.
@@ -265,39 +437,34 @@ class BeastServer final : public HttpServer {
         return;
       }
       keepFromChildren(s);
-      take(conn, std::move(s));
+      take(std::move(s));
       acceptNext();
     });
+    accepting_ = true;  // (not when that threw: the loop's thread then tries again)
   }
 
-  // Serves the connection on a thread of its own. One that cannot have a thread or memory,
-  // or comes past the cap, is closed; the server goes on accepting either way.
-  void take(const std::shared_ptr<Connection>& conn, tcp::socket socket) {
+  // A connection past the cap, or one that cannot have memory, is closed; the server goes
+  // on accepting either way.
+  void take(tcp::socket socket) {
     {
       std::lock_guard lock(shared_->mutex);
-      if (shared_->connections >= kMaxConnections) return;  // the socket closes here
-      ++shared_->connections;
+      if (static_cast<int>(shared_->open.size()) >= kMaxConnections) return;  // closes here
     }
     try {
-      std::thread([conn, shared = shared_, socket = std::move(socket)]() mutable {
-        try {
-          conn->serve(std::move(socket));
-        } catch (...) {
-          // Out of memory in this request, most likely: this connection ends, nothing else.
-        }
-        std::lock_guard lock(shared->mutex);
-        if (--shared->connections == 0) shared->idle.notify_all();
-      }).detach();
+      auto conn = std::make_shared<Connection>(shared_, std::move(socket));
+      {
+        std::lock_guard lock(shared_->mutex);
+        shared_->open.insert(conn.get());
+      }
+      conn->readHeader();
     } catch (...) {
-      std::lock_guard lock(shared_->mutex);
-      if (--shared_->connections == 0) shared_->idle.notify_all();
+      // This connection ends; its socket closes with it.
     }
   }
 
-  std::chrono::milliseconds headerTimeout_;
-  asio::io_context ioc_{1};
-  tcp::acceptor acceptor_{ioc_};
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  tcp::acceptor acceptor_{shared_->loop};
+  bool accepting_ = false;  // loop thread only
   std::function<void(const std::string&)> onStop_;
   std::thread thread_;
 };

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <future>
+#include <sstream>
+#include <thread>
 
 #include "core/agent/read_body.h"
 #include "tests/support/http_client.h"
@@ -121,20 +124,97 @@ TEST(HttpServer, MalformedRequestsGetBadRequest) {
 }
 
 TEST(HttpServer, ASlowHandlerDoesNotHoldUpOtherConnections) {
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
+  for (bool fastAtOnce : {false, true}) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto server = HttpServer::bind("127.0.0.1", 0);
+    server->serve(
+        [released](const Request& req, Response& res) {
+          if (req.target == "/slow") released.wait();
+          res.body = std::string(req.target);
+        },
+        nullptr, [fastAtOnce](const Request& req) { return fastAtOnce && req.target == "/fast"; });
+    auto slow = std::async(std::launch::async,
+                           [&] { return sendRaw(server->port(), makeRequest("GET", "/slow")); });
+    EXPECT_EQ(sendRaw(server->port(), makeRequest("GET", "/fast")).body, "/fast") << fastAtOnce;
+    release.set_value();
+    EXPECT_EQ(slow.get().body, "/slow");
+  }
+}
+
+// Names the thread that ran the handler, and echoes the body.
+std::string threadName() {
+  std::ostringstream name;
+  name << std::this_thread::get_id();
+  return name.str();
+}
+
+TEST(HttpServer, QuickRequestsAreAnsweredOnOneThreadAndOthersOnTheirOwn) {
   auto server = HttpServer::bind("127.0.0.1", 0);
   server->serve(
-      [released](const Request& req, Response& res) {
-        if (req.target == "/slow") released.wait();
-        res.body = std::string(req.target);
+      [](const Request& req, Response& res) {
+        std::string body;
+        (void)readBodyText(req, body);
+        res.body = req.target + " " + body + " on " + threadName() + "\n";
       },
-      nullptr);
+      nullptr, [](const Request& req) { return req.target.starts_with("/quick"); });
+  // One connection, requests sent at once: each is answered in turn, whichever thread
+  // serves it. A quick route with a body to read is served like any other.
+  RawConnection conn(server->port());
+  conn.send("GET /quick1 HTTP/1.1\r\nHost: x\r\n\r\n");
+  conn.send("POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+  conn.send("GET /quick2 HTTP/1.1\r\nHost: x\r\n\r\n");
+  conn.send("POST /quick3 HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+  conn.send("GET /quick4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  std::string all = conn.readAll();
+  auto servedOn = [&](const std::string& line) {
+    size_t at = all.find(line + " on ");
+    if (at == std::string::npos) return std::string("(missing)");
+    at += line.size() + 4;
+    return all.substr(at, all.find('\n', at) - at);
+  };
+  std::string loop = servedOn("/quick1 ");
+  EXPECT_NE(loop, "(missing)") << all;
+  EXPECT_EQ(servedOn("/quick2 "), loop);
+  EXPECT_EQ(servedOn("/quick4 "), loop);
+  EXPECT_NE(servedOn("/slow hello"), loop);
+  EXPECT_NE(servedOn("/quick3 abc"), loop);
+  EXPECT_NE(servedOn("/quick3 abc"), "(missing)");
+  EXPECT_LT(all.find("/quick1 "), all.find("/slow hello"));
+  EXPECT_LT(all.find("/slow hello"), all.find("/quick2 "));
+  EXPECT_LT(all.find("/quick3 abc"), all.find("/quick4 "));
+}
+
+TEST(HttpServer, StoppingEndsIdleConnectionsAndWaitsForRequestsBeingServed) {
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  auto server = HttpServer::bind("127.0.0.1", 0);
+  std::atomic<bool> finished = false;
+  server->serve(
+      [&, released](const Request& req, Response& res) {
+        if (req.target == "/slow") {
+          entered.set_value();
+          released.wait();
+          finished = true;
+        }
+        res.body = "done";
+      },
+      nullptr, [](const Request& req) { return req.target == "/quick"; });
+  RawConnection idle(server->port());
+  idle.send("GET /quick HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(idle.readUntil("done"), "");
   auto slow = std::async(std::launch::async,
                          [&] { return sendRaw(server->port(), makeRequest("GET", "/slow")); });
-  EXPECT_EQ(sendRaw(server->port(), makeRequest("GET", "/fast")).body, "/fast");
-  release.set_value();
-  EXPECT_EQ(slow.get().body, "/slow");
+  entered.get_future().wait();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    release.set_value();
+  });
+  server.reset();  // returns once the slow request is answered
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(slow.get().body, "done");
+  EXPECT_EQ(idle.readAll(), "") << "the idle connection was closed";
+  releaser.join();
 }
 
 }  // namespace

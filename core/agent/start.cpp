@@ -39,7 +39,8 @@ std::unique_ptr<AgentService> AgentService::start(Agent& agent, const std::strin
   std::unique_ptr<AgentService> service(new AgentService());
   service->agent_ = &agent;
   service->server_ = std::move(server);
-  service->server_->serve(routes(agent), [](const std::string& error) { Diag(error); });
+  service->server_->serve(
+      routes(agent), [](const std::string& error) { Diag(error); }, answersAtOnce);
   service->relay_ =
       makeHttpClient({std::chrono::duration_cast<std::chrono::milliseconds>(kRelayTimeout),
                       kRelayMaxRedirects, kRelayMaxReplyBytes});
