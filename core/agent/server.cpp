@@ -90,6 +90,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(boost::none);  // the handler's own limit applies when it reads
     headerDone_ = false;
+    continueSent_ = false;
+    readFailed_ = false;
     timer_.expires_after(shared_->headerTimeout);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec && !self->headerDone_) {
@@ -146,8 +148,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (const auto& field : head) {
       req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
-    continueSent_ = false;
-    readFailed_ = false;
     req.bodyReader = [this](std::string& body, size_t limit) { return readBody(body, limit); };
     return req;
   }
@@ -156,9 +156,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void answerHere() {
     bool keepAlive = false;
     try {
-      Response res;
-      shared_->handler(*request_, res);
-      keepAlive = prepareReply(res);
+      keepAlive = runHandler();
     } catch (...) {
       closeGently();  // out of memory in this request, most likely: this connection ends
       return;
@@ -194,9 +192,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void serveOnThread() {
     bool keepAlive = false;
     try {
-      Response res;
-      shared_->handler(*request_, res);
-      keepAlive = prepareReply(res);
+      keepAlive = runHandler();
       beast::error_code ec;
       http::write(socket_, *reply_, ec);
       keepAlive = keepAlive && !ec;
@@ -278,8 +274,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return ok();
   }
 
-  // The reply to send (in reply_); whether the connection stays open after it.
-  bool prepareReply(Response& res) {
+  // Runs the handler and makes its reply (in reply_); whether the connection stays open
+  // after it.
+  bool runHandler() {
+    Response res;
+    shared_->handler(*request_, res);
     auto& head = parser_->get();
     // A body left (partly) unread cannot be skipped safely: close after this reply.
     bool keepAlive = head.keep_alive() && parser_->is_done() && !readFailed_;
