@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <type_traits>
 #include <utility>
 
 #include "WebView2.h"
+#include "platform/system.h"
 #include "platform/window_rules.h"
 #include "platform/windows_text.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 // The program's own origin: the start page is answered from memory at this address, so it
 // is a secure context, and the web application it opens is another origin.
-constexpr const wchar_t* kOwnOrigin = L"https://tagwright-start.example";
+constexpr std::string_view kOwnOrigin = "https://tagwright-start.example";
 
 // A reference to a COM object, released when it goes.
 template <class T>
@@ -118,14 +120,12 @@ struct Loader {
 
 // WebView2Loader.dll from the program's own folder, never from the search path.
 bool loadLoader(Loader* loader, std::string* why) {
-  wchar_t self[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, self, static_cast<DWORD>(std::size(self)));
-  if (n == 0 || n >= std::size(self)) {
-    *why = "the program's own path is not known";
+  Result<std::filesystem::path> self = realSystem().programPath();
+  if (self.failed()) {
+    *why = "the program's own path is not known: " + self.error().text();
     return false;
   }
-  std::wstring path(self, n);
-  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"WebView2Loader.dll";
+  std::filesystem::path path = self.value().parent_path() / "WebView2Loader.dll";
   HMODULE dll = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!dll) {
     *why = "WebView2Loader.dll could not be loaded from beside the program: " +
@@ -226,7 +226,7 @@ class WebView2 final : public WebView {
     if (SUCCEEDED(webView_->get_Settings(settings.put())) && settings) {
       settings->put_AreDefaultContextMenusEnabled(TRUE);
     }
-    std::wstring ownFiles = std::wstring(kOwnOrigin) + L"/*";
+    std::wstring ownFiles = u16(std::string(kOwnOrigin) + "/*");
     webView_->AddWebResourceRequestedFilter(ownFiles.c_str(),
                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     webView_->AddWebResourceRequestedFilter(L"http://*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
@@ -249,7 +249,7 @@ class WebView2 final : public WebView {
     fit();
     controller->put_IsVisible(TRUE);
     focus();
-    webView_->Navigate((std::wstring(kOwnOrigin) + L"/").c_str());
+    webView_->Navigate(u16(std::string(kOwnOrigin) + "/").c_str());
   }
 
   // The start page from memory; plain http anywhere but the loopback agent is refused
@@ -259,9 +259,8 @@ class WebView2 final : public WebView {
     TaskString uri;
     if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(&uri.text))) return;
     std::string url = uri.utf8();
-    std::string own = u8(kOwnOrigin);
-    if (url.starts_with(own + "/")) {
-      std::string path = url.substr(own.size());
+    if (url.starts_with(kOwnOrigin) && url.substr(kOwnOrigin.size()).starts_with('/')) {
+      std::string path = url.substr(kOwnOrigin.size());
       path = path.substr(0, path.find_first_of("?#"));
       if (path == "/" || path == "/index.html") {
         respond(args, 200, L"OK", L"Content-Type: text/html; charset=utf-8", settings_.firstPage);
