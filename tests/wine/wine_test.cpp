@@ -5,9 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/base64_encode.h"
@@ -18,6 +16,7 @@
 #include "tests/support/process.h"
 #include "tests/support/random_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine.h"
 
 namespace tw::test {
 namespace {
@@ -40,13 +39,6 @@ int waitFor(pid_t pid, std::chrono::seconds limit = 60s) {
   return *status;
 }
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // One Wine prefix, scheduler and agent for the whole binary: Wine's first start takes long,
 // and it reads its printers from CUPS when a process starts, so the queues come first.
 struct World {
@@ -57,22 +49,12 @@ struct World {
   bool ready = false;
 
   World() {
-    setenv("WINEPREFIX", (dir.path() / "prefix").c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    // Links that Wine hands to the desktop arrive at this stand-in for xdg-open.
-    fs::create_directories(dir.path() / "bin");
-    std::ofstream(dir.path() / "bin/xdg-open")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (dir.path() / "opened.txt").string() << "\n";
-    fs::permissions(dir.path() / "bin/xdg-open", fs::perms::owner_all);
-    setenv("PATH", (dir.path().string() + "/bin:" + getenv("PATH")).c_str(), 1);
+    useWinePrefix(dir.path());
     if (!cups.running() || !cups.addQueue("WineRaw", rawPrinter.port(), {"-m", "raw"}) ||
         !cups.addQueue("WinePictures", picturePrinter.port(), {"-m", "raw"})) {
       return;
     }
-    // The Wine server stays up between the tests' processes (its output must not hold
-    // the test runner's pipe).
-    waitFor(spawnWith({"wineserver", "-p"}, dir.path() / "wineserver.log"));
-    waitFor(spawnWith({"wine", "cmd", "/c", "exit"}, dir.path() / "wineboot.log"), 120s);
+    (void)startWine(dir.path());
     agent =
         spawnWith({"wine", TAGWRIGHT_EXE, "-portable", "-background"}, dir.path() / "agent.log");
     for (int i = 0; i < 600; ++i) {
@@ -85,7 +67,7 @@ struct World {
   }
   ~World() {
     if (agent > 0) kill(agent, SIGTERM), waitFor(agent, 10s);
-    waitFor(spawnWith({"wineserver", "-k"}, dir.path() / "wineserver.log"), 20s);
+    stopWine(dir.path());
   }
   static World& get() {
     static World world;  // the agent and the Wine server are stopped when the tests end

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/desktop.h"
 #include "tests/support/http_client.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wine.h"
 
 namespace tw::test {
 namespace {
@@ -20,13 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 constexpr uint16_t kPort = 41951;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool agentAnswers() {
   return sendRaw(kPort, makeRequest("GET", "/v1/info")).status == 200;
@@ -38,21 +31,10 @@ struct WinePrefix {
   bool ready = false;
 
   WinePrefix() {
-    setenv("WINEPREFIX", (dir.path() / "prefix").c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    // Links that Wine hands to the desktop arrive at this stand-in for xdg-open.
-    fs::create_directories(dir.path() / "bin");
-    std::ofstream(dir.path() / "bin/xdg-open")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (dir.path() / "opened.txt").string() << "\n";
-    fs::permissions(dir.path() / "bin/xdg-open", fs::perms::owner_all);
-    setenv("PATH", (dir.path().string() + "/bin:" + getenv("PATH")).c_str(), 1);
-    (void)waitProcess(spawnProcess({"wineserver", "-p"}, dir.path() / "wineserver.log"), 20s);
-    ready = waitProcess(spawnProcess({"wine", "cmd", "/c", "exit"}, dir.path() / "boot.log"),
-                        120s) == 0;
+    useWinePrefix(dir.path());
+    ready = startWine(dir.path());
   }
-  ~WinePrefix() {
-    (void)waitProcess(spawnProcess({"wineserver", "-k"}, dir.path() / "wineserver.log"), 20s);
-  }
+  ~WinePrefix() { stopWine(dir.path()); }
   // %LOCALAPPDATA%\Tagwright\window.json of the prefix's one user.
   fs::path statePath() const {
     for (const auto& user : fs::directory_iterator(dir.path() / "prefix/drive_c/users")) {
